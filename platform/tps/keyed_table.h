@@ -49,6 +49,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/replacement.h"
 #include "platform/tps/definition.h"
 
 namespace tps {
@@ -72,10 +73,18 @@ class KeyedTable {
 
   // CREATE: a file holding one empty table with this definition (an empty
   // name is "UNNAMED"); an existing file is replaced. The table is not opened.
-  int create(const std::filesystem::path& path, const TableDef& def, std::string name = {});
+  // `keep_existing`: a file that is there by now (another program created it
+  // meanwhile) is kept and 0 returned.
+  int create(const std::filesystem::path& path, const TableDef& def, std::string name = {},
+             bool keep_existing = false);
   // OPEN: loads the file; `table` names one of several tables (empty: the
   // table with the lowest number). Every table of the file is kept on saves.
+  // The file's lock (files::StoreLock) is taken first and held until close();
+  // when another program holds it past the wait: 32. A file the user may not
+  // write: 5. A file longer than the size limit is not read: 90.
   int open(const std::filesystem::path& path, std::string_view table = {});
+  // The longest file open() reads (the format's own limit unless set).
+  void limit_size(std::uint64_t bytes) { size_limit_ = bytes; }
   // CLOSE: pending changes are written first; when that fails the table is
   // closed all the same, the file keeps its last written state, and the write
   // error is returned.
@@ -160,14 +169,16 @@ class KeyedTable {
 
   enum class OnDisk { Unchanged, Changed, Missing };
 
+  int open_locked(const std::filesystem::path& path, std::string_view table);
   int load();
   int read_rows(TpsFile& file, Table& t);
-  static bool read_whole(const std::filesystem::path& path, std::string& bytes, FileStamp& stamp);
+  int read_whole(const std::filesystem::path& path, std::string& bytes, FileStamp& stamp) const;
+  int too_large(std::uint64_t size) const;
   OnDisk probe() const;
   int save();
   int commit();  // save now, or mark pending while writes are deferred
   int sync();
-  int done(int code);
+  int done(int code) const;
   bool clashes(std::size_t key, const std::string& record, std::uint32_t except) const;
   Table& table() { return tables_[selected_]; }
   const Table& table() const { return tables_[selected_]; }
@@ -179,6 +190,9 @@ class KeyedTable {
   int read_row(std::uint32_t number);
 
   std::filesystem::path path_;
+  files::StoreLock lock_;
+  // A TopSpeed file gives its length in 32 bits.
+  std::uint64_t size_limit_ = 0xFFFFFFFFull;
   std::string wanted_table_;
   bool open_ = false;
   std::vector<Table> tables_;
