@@ -1,27 +1,29 @@
 // The built program as a script runs it: in a scratch folder, with switches,
 // its standard error and exit status read back, and the CSV, QMXSETUP.TPS
 // and quillomar.INI it leaves behind.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "bench/shell/shell_scratch.h"
 #include "engine/engine_state.h"
 #include "engine/export_run.h"
 #include "globals/globals.h"
 #include "globals/services.h"
 #include "platform/files/paths.h"
 #include "platform/tps/fixture.h"
+#include "platform/tps/keyed_table.h"
 #include "platform/runtime/runtime.h"
 #include "shell/main_locals.h"
 #include "shell/saved_queries.h"
 #include "shell/startup.h"
 #include "tests/platform/files/scratch_dir.h"
+#include "tests/process/program_support.h"
 #include "tests/support/csv.h"
 
 namespace {
@@ -29,10 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using tps::fixture::Type;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+using process_test::Outcome;
 
 class Program : public ScratchDir {
  protected:
@@ -48,33 +47,7 @@ class Program : public ScratchDir {
   }
 
   // Runs the program in the scratch folder with these arguments.
-  Outcome run(const std::vector<std::string>& args) const {
-    const fs::path out = dir_ / ".stdout", err = dir_ / ".stderr";
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir_.c_str()) != 0) _exit(126);
-      // No display: an interactive start must not open a window here.
-      for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) unsetenv(v);
-      const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(o, 1);
-      dup2(e, 2);
-      std::vector<char*> argv{const_cast<char*>(QM_PROGRAM)};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(QM_PROGRAM, argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    Outcome r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = read(out);
-    r.err = read(err);
-    fs::remove(out);
-    fs::remove(err);
-    return r;
-  }
+  Outcome run(const std::vector<std::string>& args) const { return process_test::Run(dir_, args).finish(); }
 
   // n customers: CODE 1..n, NAME "Name i", CITY (every third "Bonn, Rhein").
   void customers(int n, const std::string& name = "CUS.TPS") {
@@ -252,6 +225,131 @@ TEST_F(Program, TheUnattendedRunLeavesTheIniFileAsItWas) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(read(dir_ / "quillomar.INI"), ini);
   EXPECT_EQ(csv("OUT/CUS.CSV").size(), 4u);
+}
+
+
+
+// ---- several programs on one store ------------------------------------------------
+
+class SharedStore : public Program {
+ protected:
+  // Every row of the store as (name, tag), read as another program reads it.
+  std::vector<std::pair<std::string, int>> rows() const {
+    std::vector<std::pair<std::string, int>> all;
+    tps::KeyedTable t;
+    EXPECT_EQ(t.open(dir_ / "QMXSETUP.TPS"), 0);
+    t.set();
+    while (t.next() == 0) {
+      const std::string& r = t.buffer();
+      all.emplace_back(std::string(r.c_str() + 5), static_cast<unsigned char>(r[4]));
+    }
+    t.close();
+    return all;
+  }
+  int tagged() const {
+    int n = 0;
+    for (const auto& [name, tag] : rows()) n += tag != 0;
+    return n;
+  }
+  std::vector<std::string> temporary_files() const {
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("QMXSETUP.TPS.~", 0) == 0) found.push_back(name);
+    }
+    return found;
+  }
+};
+
+TEST_F(SharedStore, TwoUnattendedRunsStartedTogetherBothKeepTheirNewSelect) {
+  customers(5);
+  fs::create_directories(dir_ / "A");
+  fs::create_directories(dir_ / "B");
+  store("A", "CUS.TPS", "", "", "A\\");
+  store("B", "CUS.TPS", "", "", "B\\");
+  for (int i = 1; i <= 20; ++i) {
+    const std::string a = "CUS:CODE, A" + std::to_string(i), b = "CUS:NAME, B" + std::to_string(i);
+    process_test::Run first(dir_, {"--auto=1", "--query=A", "--select=\"" + a + "\""}, "a");
+    process_test::Run second(dir_, {"--auto=1", "--query=B", "--select=\"" + b + "\""}, "b");
+    const Outcome ra = first.finish(), rb = second.finish();
+    EXPECT_EQ(ra.status, 0) << ra.err;
+    EXPECT_EQ(rb.status, 0) << rb.err;
+    EXPECT_EQ(stored("A").select, a) << "pair " << i;
+    EXPECT_EQ(stored("B").select, b) << "pair " << i;
+    EXPECT_EQ(tagged(), 1) << "pair " << i;
+    if (HasFailure()) break;
+  }
+  EXPECT_EQ(rows().size(), 2u);
+}
+
+TEST_F(SharedStore, ARunMeetingTheStoreHeldWaitsForItOrEndsWithItsMessageAfterTheWait) {
+  customers(5);
+  store("Cust", "CUS.TPS");
+  {
+    // Held for a moment: the run waits, then exports and saves.
+    tps::KeyedTable holder;
+    ASSERT_EQ(holder.open(dir_ / "QMXSETUP.TPS"), 0);
+    process_test::Run run(dir_, {"--auto=1", "--query=Cust", "--select=CUS:NAME"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(run.running());  // it has been waiting
+    holder.close();
+    const Outcome r = run.finish();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(stored("Cust").select, "CUS:NAME");
+  }
+  {
+    // Held for longer than the wait: the run gives up with its message and
+    // changes nothing.
+    const std::string before = read(dir_ / "QMXSETUP.TPS");
+    tps::KeyedTable holder;
+    ASSERT_EQ(holder.open(dir_ / "QMXSETUP.TPS"), 0);
+    process_test::Run run(dir_, {"--auto=1", "--query=Cust", "--select=CUS:CODE"});
+    const auto started = std::chrono::steady_clock::now();
+    while (run.running() && std::chrono::steady_clock::now() - started < std::chrono::seconds(60)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(run.running()) << "still waiting after 60 s";
+    holder.close();
+    const Outcome r = run.finish();
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.err,
+              "File Access Error: File QMXSETUP.TPS could not be opened.  Error: File Is Already Locked (32).  Press "
+              "OK to end this application\n");
+    EXPECT_EQ(read(dir_ / "QMXSETUP.TPS"), before);
+    EXPECT_EQ(stored("Cust").select, "CUS:NAME");
+  }
+}
+
+TEST_F(SharedStore, KilledAtAnyMomentWhileSavingTheStoreStaysWholeAndItsTemporaryFilesGo) {
+  customers(5);
+  store("Cust", "CUS.TPS");
+  with_store([] {
+    bench::write_queries(
+        1000, [](int i) { return bench::StoredQuery{"Q" + std::to_string(i), false}; }, "CUS.TPS",
+        std::string(2000, 's'), std::string(500, 'w'), "CUS:NAME|STRING|||||2|*");
+  });
+  const std::size_t before = rows().size();
+  ASSERT_EQ(before, 1001u);
+  // How long a whole run takes here, so the kills fall all over it.
+  auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(run({"--auto=1", "--query=Cust", "--select=CUS:CODE"}).status, 0);
+  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+  std::mt19937 random(12345);
+  for (int i = 0; i < 30; ++i) {
+    process_test::Run run(dir_, {"--auto=1", "--query=Cust", "--select=CUS:NAME, CUS:CODE"});
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % (whole.count() + 1)));
+    run.kill_now();
+    run.finish();
+    const auto all = rows();
+    ASSERT_EQ(all.size(), before) << "kill " << i;
+    EXPECT_LE(tagged(), 1) << "kill " << i;
+  }
+  // The next run that holds the store clears what killed runs left.
+  EXPECT_EQ(run({"--auto=1", "--query=Cust", "--select=CUS:CODE"}).status, 0);
+  EXPECT_EQ(temporary_files(), std::vector<std::string>{});
+  EXPECT_EQ(rows().size(), before);
+  EXPECT_EQ(tagged(), 1);
 }
 
 }  // namespace
