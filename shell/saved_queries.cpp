@@ -1,6 +1,9 @@
 #include "shell/saved_queries.h"
 
+#include <algorithm>
+
 #include "globals/globals.h"
+#include "platform/files/errors.h"
 #include "platform/files/paths.h"
 #include "platform/text/text.h"
 #include "platform/window/window.h"
@@ -82,6 +85,16 @@ void LoadQueryRecord(MainLocals& m) {
   m.BlobSize = static_cast<std::int32_t>(Access().BlobSize(QMX_FIELDS));
   if (m.BlobSize > 0) {
     m.FieldsText = Access().BlobRead(QMX_FIELDS, 0, m.BlobSize - 1);
+    // Every "*" makes an entry: a text no table's fields could have made is
+    // a damaged store, not a field list to build in memory.
+    const auto entries = static_cast<std::size_t>(std::count(m.FieldsText.begin(), m.FieldsText.end(), '*'));
+    if (entries > QMXSETUP_FIELDS_LIMIT) {
+      files::set_driver_error(files::kFileSystemError, "TPS-FIELDS",
+                              "the field list of query " + std::string(text::clip(QMX_.QUERYNAME.view())) +
+                                  " has " + std::to_string(entries) + " entries, more than a table can have");
+      if (Access().Errors) Access().Errors->ThrowFile(abc::Msg_OpenFailed, Access().GetName());
+      return;
+    }
     ParseFieldsText(m);
   }
 }

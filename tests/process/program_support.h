@@ -25,7 +25,9 @@ struct Outcome {
 class Run {
  public:
   // Starts the program in `dir`; its output goes to files named after `tag`.
-  Run(const std::filesystem::path& dir, const std::vector<std::string>& args, const std::string& tag = "run")
+  // `through`: a command that runs the program (its arguments before the program's path).
+  Run(const std::filesystem::path& dir, const std::vector<std::string>& args, const std::string& tag = "run",
+      const std::vector<std::string>& through = {})
       : out_(dir / ("." + tag + ".stdout")), err_(dir / ("." + tag + ".stderr")) {
     pid_ = fork();
     if (pid_ == 0) {
@@ -36,10 +38,12 @@ class Run {
       const int e = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(o, 1);
       dup2(e, 2);
-      std::vector<char*> argv{const_cast<char*>(QM_PROGRAM)};
+      std::vector<char*> argv;
+      for (const std::string& a : through) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(const_cast<char*>(QM_PROGRAM));
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
-      execv(QM_PROGRAM, argv.data());
+      execv(argv[0], argv.data());
       _exit(127);
     }
   }

@@ -2,6 +2,7 @@
 // its standard error and exit status read back, and the CSV, QMXSETUP.TPS
 // and quillomar.INI it leaves behind.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -350,6 +351,65 @@ TEST_F(SharedStore, KilledAtAnyMomentWhileSavingTheStoreStaysWholeAndItsTemporar
   EXPECT_EQ(temporary_files(), std::vector<std::string>{});
   EXPECT_EQ(rows().size(), before);
   EXPECT_EQ(tagged(), 1);
+}
+
+TEST_F(SharedStore, AStoreTooLargeOrAFieldListNoTableCouldHaveEndsWithMessage26) {
+  customers(5);
+  store("Cust", "CUS.TPS");
+  const fs::path store_file = dir_ / "QMXSETUP.TPS";
+  const std::string good = read(store_file);
+  // A list of one entry more than a table can have fields, MEMOs and BLOBs.
+  with_store([] {
+    bench::write_queries(
+        1, [](int) { return bench::StoredQuery{"Huge", false}; }, "CUS.TPS", "", "", std::string(131072, '*'));
+  });
+  Outcome r = run({"--auto=1", "--query=Huge"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.err,
+            "File Access Error: File QMXSETUP.TPS could not be opened.  Error: the field list of query Huge has 131072 "
+            "entries, more than a table can have (TPS-FIELDS).  Press OK to end this application\n");
+
+  // A sparse 64 GB store, and one just over the bound: refused before anything is read.
+  for (const std::uintmax_t size : {std::uintmax_t{64} << 30, (std::uintmax_t{256} << 20) + 1}) {
+    write(store_file, good);
+    fs::resize_file(store_file, size);
+    r = run({"--auto=1", "--query=Cust"});
+    EXPECT_NE(r.status, 0) << size;
+    EXPECT_EQ(r.err.rfind("File Access Error: File QMXSETUP.TPS could not be opened.  Error: the file holds " +
+                              std::to_string(size) + " bytes, more than the 268435456 such a table can have",
+                          0),
+              0u)
+        << r.err;
+    EXPECT_EQ(fs::file_size(store_file), size);
+  }
+}
+
+TEST_F(SharedStore, AStoreTheUserMayNotWriteIsRefusedWithItsMessageAndNeverRewritten) {
+  // Root writes any file: the program runs as an unprivileged user here.
+  const bool root = ::geteuid() == 0;
+  if (root && ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "running as root without setpriv to drop it";
+  const std::vector<std::string> as_user =
+      root ? std::vector<std::string>{"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"}
+           : std::vector<std::string>{};
+  customers(5);
+  store("Cust", "CUS.TPS");
+  const fs::path store_file = dir_ / "QMXSETUP.TPS";
+  fs::permissions(store_file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  // The folder and its files are the user's to read and write; only the store is not.
+  fs::permissions(dir_, fs::perms::all);
+  fs::permissions(dir_ / "OUT", fs::perms::all);
+  fs::permissions(dir_ / "CUS.TPS", fs::perms::all);
+  fs::remove(dir_ / "QMXSETUP.TPS.LCK");
+  const std::string before = read(store_file);
+  const Outcome r = process_test::Run(dir_, {"--auto=1", "--query=Cust", "--select=CUS:CODE"}, "run", as_user).finish();
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.err,
+            "File Access Error: File QMXSETUP.TPS could not be opened.  Error: Access Denied (5).  Press OK to end "
+            "this application\n");
+  EXPECT_EQ(read(store_file), before);
+  EXPECT_EQ(fs::status(store_file).permissions(),
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(temporary_files(), std::vector<std::string>{});
 }
 
 }  // namespace
