@@ -176,6 +176,8 @@ void Headless::reset() {
   refused_.clear();
   clipboard_.clear();
   now_ = 0;
+  limit_unscripted_ = true;
+  unscripted_ = 0;
   for (Slot& s : slots_) {
     s.due = s.window->timer();
     s.close_sent = false;
@@ -253,6 +255,10 @@ int Headless::message(const MessageRequest& request) {
       body += (c == '|' || c == '\r' || c == '\n') ? ' ' : c;
     }
     std::cerr << request.caption << ": " << body << '\n';
+    if (limit_unscripted_ && ++unscripted_ > kUnscriptedLimit) {
+      throw UnscriptedMessages("more than " + std::to_string(kUnscriptedLimit) +
+                               " message boxes that no test answered; the last: " + request.caption + ": " + body);
+    }
   }
   messages_.push_back(m);
   return m.answer;
