@@ -230,6 +230,40 @@ TEST_F(Program, TheUnattendedRunLeavesTheIniFileAsItWas) {
 
 
 
+TEST_F(Program, SelectAndWhereTextsAreKeptUpTo49999Characters) {
+  customers(40);
+  store("Cust", "CUS.TPS");
+  // Blanks in the middle make the texts long; what ends them shows where they were cut.
+  const auto padded = [](const std::string& head, const std::string& tail, std::size_t length) {
+    return head + std::string(length - head.size() - tail.size(), ' ') + tail;
+  };
+  struct Case {
+    std::size_t length;
+    const char* header;
+    std::size_t lines;  // header included
+  };
+  // SELECT "CUS:CODE, ... CUS:NAME" and WHERE "CUS:CODE ... < 30": at 49,999
+  // characters both whole; at 50,000 the last character goes ("CUS:NAM", "< 3").
+  const Case cases[] = {{49999, "\"CUS:CODE\",\"CUS:NAME\"", 30}, {50000, "\"CUS:CODE\"", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    const std::string select = padded("CUS:CODE,", "CUS:NAME", c.length);
+    const std::string where = padded("CUS:CODE", "< 30", c.length);
+    fs::remove(dir_ / "OUT" / "CUS.CSV");
+    const Outcome r = run({"--auto=1", "--query=Cust", "--select=\"" + select + "\"", "--where=\"" + where + "\""});
+    EXPECT_EQ(r.status, 0) << r.err.substr(0, 300);
+    const auto lines = csv("OUT/CUS.CSV");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], c.header);
+    EXPECT_EQ(lines.size(), c.lines);
+    const Stored s = stored("Cust");
+    EXPECT_EQ(s.select.size(), 49999u);
+    EXPECT_TRUE(s.select == select.substr(0, 49999)) << "ends with \"" << s.select.substr(s.select.size() - 10) << "\"";
+    EXPECT_EQ(s.where.size(), 49999u);
+    EXPECT_TRUE(s.where == where.substr(0, 49999)) << "ends with \"" << s.where.substr(s.where.size() - 10) << "\"";
+  }
+}
+
 // ---- several programs on one store ------------------------------------------------
 
 class SharedStore : public Program {
