@@ -366,14 +366,18 @@ TEST_F(SharedStore, KilledAtAnyMomentWhileSavingTheStoreStaysWholeAndItsTemporar
   });
   const std::size_t before = rows().size();
   ASSERT_EQ(before, 1001u);
-  // How long a whole run takes here, so the kills fall all over it.
-  auto started = std::chrono::steady_clock::now();
-  ASSERT_EQ(run({"--auto=1", "--query=Cust", "--select=CUS:CODE"}).status, 0);
-  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+  // How long a whole run takes here (the quickest of a few), so the kills fall over its save.
+  auto whole = std::chrono::microseconds::max();
+  for (int i = 0; i < 3; ++i) {
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(run({"--auto=1", "--query=Cust", "--select=CUS:CODE"}).status, 0);
+    whole = std::min(whole, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started));
+  }
   std::mt19937 random(12345);
   for (int i = 0; i < 30; ++i) {
     process_test::Run run(dir_, {"--auto=1", "--query=Cust", "--select=CUS:NAME, CUS:CODE"});
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % (whole.count() + 1)));
+    // From a third of a whole run to past its end: the save is its last part.
+    std::this_thread::sleep_for(std::chrono::microseconds(whole.count() / 3 + random() % (whole.count() * 8 / 10 + 1)));
     run.kill_now();
     run.finish();
     const auto all = rows();
