@@ -428,6 +428,25 @@ TEST_F(KeyedTableTest, ARewriteKeepsTheFilesPermissionsOwnerAndLink) {
   EXPECT_EQ(names_in(dir / "real"), (std::vector<std::string>{"STORE.TPS", "STORE.TPS.LCK"}));
 }
 
+// A new image renamed into place cannot be written into another name of the
+// old file: the name written gets the change, the other name keeps the old
+// table whole (never half of each).
+TEST_F(KeyedTableTest, AHardLinkIsSplitWithTheOtherNameKeepingTheOldTable) {
+  insert_query(table, "before", 1);
+  ASSERT_EQ(table.close(), 0);
+  const fs::path other = dir / "OTHER.TPS";
+  fs::create_hard_link(path, other);
+  const std::string before = file_bytes(path);
+  ASSERT_EQ(table.open(path), 0);
+  insert_query(table, "after", 0);
+  ASSERT_EQ(table.close(), 0);
+  EXPECT_EQ(file_bytes(other), before);
+  EXPECT_EQ(fs::hard_link_count(path), 1u);
+  tps::KeyedTable reader;
+  ASSERT_EQ(reader.open(path), 0);
+  EXPECT_EQ(reader.records(), 2);
+}
+
 TEST_F(KeyedTableTest, OpeningClearsTheTemporaryFilesOfAKilledWriterAndNothingElse) {
   ASSERT_EQ(table.close(), 0);
   for (const char* name : {"QMXSETUP.TPS.~0123456789abcdef", "QMXSETUP.TPS.~3141592653", "QMXSETUP.TPS.~notes",
