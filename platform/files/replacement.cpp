@@ -85,14 +85,18 @@ void remove_stale_replacements(const fs::path& path) {
 
 // ---- Replacement ----------------------------------------------------------------
 
-#ifndef _WIN32
-
-std::error_code Replacement::begin(const fs::path& path, bool durable) {
+void Replacement::name_beside(const fs::path& path, bool durable) {
   abort();
   durable_ = durable;
   target_ = resolve_links(path);
   temp_ = target_;
   temp_ += temp_suffix();
+}
+
+#ifndef _WIN32
+
+std::error_code Replacement::begin(const fs::path& path, bool durable) {
+  name_beside(path, durable);
   struct stat old {};
   const bool replacing = ::stat(target_.c_str(), &old) == 0;
   // Nobody else may read the new image before it has the old one's bits: a
@@ -178,11 +182,7 @@ void Replacement::abort() {
 #else  // _WIN32
 
 std::error_code Replacement::begin(const fs::path& path, bool durable) {
-  abort();
-  durable_ = durable;
-  target_ = resolve_links(path);
-  temp_ = target_;
-  temp_ += temp_suffix();
+  name_beside(path, durable);
   HANDLE h = CreateFileW(temp_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const std::error_code ec = last_error();

@@ -58,6 +58,9 @@ class Replacement {
   const std::filesystem::path& temporary() const { return temp_; }
 
  private:
+  // The target (links followed) and a fresh temporary name beside it.
+  void name_beside(const std::filesystem::path& path, bool durable);
+
 #ifdef _WIN32
   void* handle_ = nullptr;
 #else
