@@ -310,13 +310,15 @@ int StoreLock::acquire(const fs::path& path, std::chrono::milliseconds wait) {
   Held h;
   const auto deadline = std::chrono::steady_clock::now() + wait;
 #ifndef _WIN32
-  h.fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (h.fd < 0) h.fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not through a link (it could make this program create a file elsewhere),
+  // and never waiting to open a FIFO put there.
+  h.fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+  if (h.fd < 0) h.fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (h.fd < 0) {
     std::error_code ec;
     // A folder that takes no new file (or is not there): nothing can be
     // replaced there either, and the open reports what is wrong.
-    if (!fs::exists(lock, ec)) return 0;
+    if (!fs::exists(fs::symlink_status(lock, ec))) return 0;
     return kDenied;
   }
   for (;;) {

@@ -5,6 +5,7 @@
 #include "platform/files/replacement.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -50,6 +51,17 @@ TEST_F(Shared, ALockIsHeldUntilReleasedAndALeftLockFileIsNotHeld) {
   EXPECT_EQ(elsewhere(store, 0ms), 0);
   // A folder that is not there has nothing to lock.
   EXPECT_EQ(lock.acquire(dir_ / "missing" / "STORE.TPS", 0ms), 0);
+  lock.release();
+}
+
+TEST_F(Shared, ALockFileThatIsALinkIsRefusedAndAFifoDoesNotHang) {
+  fs::create_symlink(dir_ / "elsewhere", dir_ / "LINKED.TPS.LCK");
+  files::StoreLock lock;
+  EXPECT_EQ(lock.acquire(dir_ / "LINKED.TPS", 0ms), 5);
+  EXPECT_FALSE(fs::exists(dir_ / "elsewhere"));
+  ASSERT_EQ(::mkfifo((dir_ / "FIFO.TPS.LCK").c_str(), 0600), 0);
+  const int rc = lock.acquire(dir_ / "FIFO.TPS", 0ms);
+  EXPECT_TRUE(rc == 0 || rc == 5) << rc;
 }
 
 TEST_F(Shared, AReplacementFailingAtAnyStepKeepsTheOldFile) {
