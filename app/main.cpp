@@ -45,6 +45,10 @@ bool choose_backend([[maybe_unused]] int& argc, [[maybe_unused]] char** argv,
 
 int main(int argc, char** argv) {
   files::set_command_line(std::vector<std::string>(argv, argv + argc));
+  bool refused = false;
+  const std::string faults = shell::CommandLineFaults(refused);
+  std::fputs(faults.c_str(), stderr);
+  if (refused) return 2;
   std::unique_ptr<window::Backend> desktop;
   if (!choose_backend(argc, argv, desktop)) {
     std::fputs(kUsage, stderr);

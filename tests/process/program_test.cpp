@@ -175,9 +175,9 @@ TEST_F(Program, EachSwitchInEachSpellingTakesEffectAndIsKeptWithTheQuery) {
       // Values with blanks and commas: grouped by the shell, or quoted inside one argument.
       {{"/auto=1", "/query=Cust", "\\select=\"CUS:CITY, CUS:CODE\"", "\\where=CUS:CITY = 'Bonn, Rhein' AND CUS:CODE > 3"}, 3,
        "\"CUS:CODE\",\"CUS:CITY\"", "CUS:CITY, CUS:CODE", "CUS:CITY = 'Bonn, Rhein' AND CUS:CODE > 3"},
-      // Unquoted, a comma ends the value, as it ends any word of the command line.
+      // Each argument is one value, commas and all.
       {{"--auto=1", "--query=Cust", "--select=CUS:CITY,CUS:CODE", "--where=CUS:CODE < 4"}, 4,
-       "\"CUS:CODE\",\"CUS:CITY\"", "CUS:CITY", "CUS:CODE < 4"},
+       "\"CUS:CODE\",\"CUS:CITY\"", "CUS:CITY,CUS:CODE", "CUS:CODE < 4"},
       // The keywords are not taken in an unattended run: every record, forwards.
       {{"--auto=1", "--query=Cust", "--select=TOP 2 CUS:CODE", "--where=CUS:CODE > 0"}, 11, "\"CUS:CODE\"",
        "TOP 2 CUS:CODE", "CUS:CODE > 0"},
