@@ -28,9 +28,10 @@ constexpr const char* kUsage =
     "The switches may also be written \\auto=1 (quoted: '\\auto=1'), -auto=1 or /auto=1.\n";
 
 // The one place a window backend is chosen. An unattended run always uses the
-// headless backend (the default). An interactive start needs a display: there
-// the desktop backend is installed for the whole run; without one the program
-// says how to run unattended and ends. False: nothing is to be run.
+// headless backend (the default). An interactive start needs a display the
+// toolkit really opens: there the desktop backend is installed for the whole
+// run; without one the program says how to run unattended and ends. False:
+// nothing is to be run.
 bool choose_backend([[maybe_unused]] int& argc, [[maybe_unused]] char** argv,
                     [[maybe_unused]] std::unique_ptr<window::Backend>& desktop) {
   if (shell::UnattendedRequested()) return true;

@@ -17,7 +17,8 @@
 // Init reads the file once (values are fetched from that reading); a write
 // reads it again, changes its lines and writes it whole. Only a regular file
 // of at most 64 KiB is read; anything else at that name (a FIFO, a device, a
-// folder, a larger file) is treated as empty and never written. Restored
+// folder, a larger file) is treated as empty and never written, and a link
+// is never written through. Restored
 // positions and sizes are clamped to what a window can have.
 #pragma once
 

@@ -35,7 +35,7 @@ SmallFile read_small_file(const std::filesystem::path& path, std::size_t max_byt
 
 bool write_small_file(const std::filesystem::path& path, const std::string& bytes) {
   std::error_code ec;
-  const auto type = std::filesystem::status(path, ec).type();
+  const auto type = std::filesystem::symlink_status(path, ec).type();
   if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::regular) return false;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -73,8 +73,9 @@ SmallFile read_small_file(const std::filesystem::path& path, std::size_t max_byt
 
 bool write_small_file(const std::filesystem::path& path, const std::string& bytes) {
   // Opened without truncating, so that what is found there is looked at
-  // before anything of it is lost.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  // before anything of it is lost; never through a link, which could make
+  // this write replace another file of the user's.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return false;
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) == 0;

@@ -200,6 +200,20 @@ TEST_F(IniManagerTest, AHostileOrDamagedFileNeitherBlocksNorCrashesAndKeepsTheWi
     }
   }
   fs::remove_all(ini_path);
+
+  // A link to another of the user's files: read, but never written through.
+  const std::string other = "export PATH=/bin\n[Main]\nMaximize=No\nXPos=3\nYPos=4\n";
+  write(dir_ / "profile", other);
+  fs::create_symlink(dir_ / "profile", ini_path);
+  abc::IniManager m;
+  m.Init(".\\quillomar.INI");
+  window::Window w(def(true));
+  m.RestoreWindow("Main", w);
+  EXPECT_EQ(geometry(w), "3,4,300,200");
+  m.SaveWindow("Main", w);
+  m.Kill();
+  EXPECT_EQ(read(dir_ / "profile"), other);
+  EXPECT_TRUE(fs::is_symlink(ini_path));
 }
 
 }  // namespace
