@@ -477,6 +477,11 @@ TEST_F(Program, TextsFromTheStoreReachTheTerminalEscaped) {
   EXPECT_EQ(r.err.find('\x07'), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("MISSING\\x1B]0;owned\\x07\\x1B[2J"), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_FALSE(fs::exists(dir_ / "OUT" / "CUS.CSV"));
+  const Stored after = stored("Cust");
+  EXPECT_TRUE(after.found);
+  EXPECT_EQ(after.select, "");
+  EXPECT_EQ(after.where, "");
 }
 
 }  // namespace
