@@ -17,23 +17,26 @@ namespace {
 
 constexpr const char* kUsage =
     "Top Speed Quillomar Ver.1.01\n"
-    "usage: quillomar [\\auto=1] [\\query=name] [\\select=\"...\"] [\\where=\"...\"]\n"
-    "No display is available (DISPLAY or WAYLAND_DISPLAY), so only the unattended\n"
+    "usage: quillomar [--auto=1] [--query=name] [--select=fields] [--where=condition]\n"
+    "No display could be opened (DISPLAY or WAYLAND_DISPLAY), so only the unattended\n"
     "run works: it exports a stored query without a window and ends with status 0\n"
     "when no error was shown, e.g.\n"
-    "  quillomar '\\auto=1' '\\query=Example'\n"
-    "  quillomar --auto=1 --query=Example --select=\"CUS:CODE,CUS:NAME\"\n"
-    "(quote the backslash forms in a POSIX shell, or write the switches with --).\n";
+    "  quillomar --auto=1 --query=Example\n"
+    "  quillomar --auto=1 --query=Example --select=CUS:CODE,CUS:NAME --where=\"CUS:CODE > 30\"\n"
+    "Each argument is one switch, its value running to the end of the argument,\n"
+    "blanks, commas and quotes included: quote a value with blanks for the shell.\n"
+    "The switches may also be written \\auto=1 (quoted: '\\auto=1'), -auto=1 or /auto=1.\n";
 
 // The one place a window backend is chosen. An unattended run always uses the
-// headless backend (the default). An interactive start needs a display: there
-// the desktop backend is installed for the whole run; without one the program
-// says how to run unattended and ends. False: nothing is to be run.
+// headless backend (the default). An interactive start needs a display the
+// toolkit really opens: there the desktop backend is installed for the whole
+// run; without one the program says how to run unattended and ends. False:
+// nothing is to be run.
 bool choose_backend([[maybe_unused]] int& argc, [[maybe_unused]] char** argv,
                     [[maybe_unused]] std::unique_ptr<window::Backend>& desktop) {
   if (shell::UnattendedRequested()) return true;
 #ifdef QM_DESKTOP
-  if (window::desktop_available()) {
+  if (window::desktop_available() && window::desktop_opens(argc, argv)) {
     desktop = window::install_desktop(argc, argv);
     return true;
   }
@@ -45,6 +48,10 @@ bool choose_backend([[maybe_unused]] int& argc, [[maybe_unused]] char** argv,
 
 int main(int argc, char** argv) {
   files::set_command_line(std::vector<std::string>(argv, argv + argc));
+  bool refused = false;
+  const std::string faults = shell::CommandLineFaults(refused);
+  std::fputs(faults.c_str(), stderr);
+  if (refused) return 2;
   std::unique_ptr<window::Backend> desktop;
   if (!choose_backend(argc, argv, desktop)) {
     std::fputs(kUsage, stderr);

@@ -1,11 +1,15 @@
 # Helpers that keep every folder's CMakeLists.txt to a line or two.
 # Sources are the .cpp files of the folder (not its subfolders).
 
-# qm_library(name [DEPS lib...]): a static library of the folder's .cpp files,
-# or an interface library while the folder has headers only.
+# qm_library(name [DEPS lib...] [EXCLUDE file.cpp...]): a static library of the
+# folder's .cpp files but the excluded ones, or an interface library while the
+# folder has headers only.
 function(qm_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM srcs "${CMAKE_CURRENT_SOURCE_DIR}/${excluded}")
+  endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")

@@ -14,6 +14,7 @@
 #include "platform/files/errors.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/runtime.h"
+#include "platform/text/codepage.h"
 #include "platform/text/text.h"
 #include "platform/window/window.h"
 #include "shell/main_window_def.h"
@@ -42,7 +43,10 @@ globals::BYTE auto_mode(std::string_view value) { return (text::to_long(value) &
 
 void read_command_line() {
   if (std::string v = switch_value("\\auto"); !v.empty()) AutoMode = auto_mode(v);
-  if (std::string v = switch_value("\\query"); !v.empty()) globals::CmdQueryName = v;
+  // A blank at either end of a name is never part of it (a stored name has
+  // none in front and its trailing ones do not count), so it is looked up
+  // and quoted without them.
+  if (std::string v = switch_value("\\query"); !v.empty()) globals::CmdQueryName = text::trim(v);
   if (std::string v = switch_value("\\select"); !v.empty()) globals::CmdSelect = v;
   if (std::string v = switch_value("\\where"); !v.empty()) globals::CmdWhere = v;
 }
@@ -73,6 +77,25 @@ void bind_functions() {
 std::string cut(std::string_view s, std::size_t n) { return std::string(s.substr(0, std::min(n, s.size()))); }
 
 }  // namespace
+
+std::string CommandLineFaults(bool& refused) {
+  refused = false;
+  std::string out;
+  for (const files::Unconverted& u : files::unconverted()) {
+    out += "quillomar: the switch \"" + text::codepage::escape_controls(u.word) +
+           "\" cannot be taken into the code page (Windows-1252): it holds " + u.refused +
+           "; nothing is exported or saved\n";
+    refused = true;
+  }
+  const bool unattended = UnattendedRequested();
+  for (const std::string& w : files::words_not_of({"\\auto", "\\query", "\\select", "\\where"})) {
+    out += "quillomar: unknown switch \"" + text::codepage::for_terminal(w) +
+           "\" (the switches are --auto=, --query=, --select= and --where=, also written with \\, - or /)" +
+           (unattended ? "; nothing is exported or saved" : "") + "\n";
+    refused = refused || unattended;
+  }
+  return out;
+}
 
 bool UnattendedRequested() {
   const std::string v = switch_value("\\auto");

@@ -13,10 +13,18 @@
 // windows enter their section as "section,Window,0" when they save. Kill
 // writes the list only when it differs from the one read, so a run that saved
 // nothing leaves the file untouched (or absent).
+//
+// Init reads the file once (values are fetched from that reading); a write
+// reads it again, changes its lines and writes it whole. Only a regular file
+// of at most 64 KiB is read; anything else at that name (a FIFO, a device, a
+// folder, a larger file) is treated as empty and never written, and a link
+// is never written through. Restored
+// positions and sizes are clamped to what a window can have.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace window {
@@ -49,10 +57,14 @@ class IniManager {
   void AddSector(std::string_view family, std::string_view item, int type);
 
  private:
+  void update(std::string_view section, const std::vector<std::pair<std::string, std::string>>& entries);
+
   std::string file_name_;
   bool initialized_ = false;
   std::vector<std::string> sectors_;
   std::vector<std::string> sectors_read_;
+  std::vector<std::string> lines_;  // as read at Init, with this run's writes
+  bool usable_ = true;
 };
 
 }  // namespace abc

@@ -1,6 +1,7 @@
 #include "platform/abc/resizer.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/text/text.h"
 
@@ -36,9 +37,16 @@ bool holds(const Rect& outer, const Rect& inner) {
          inner.y < outer.y + outer.height && right <= outer.x + outer.width && bottom <= outer.y + outer.height;
 }
 
+// Sizes and places are worked out in 64 bits and kept to what an int holds,
+// so a window of any size (a damaged settings file can ask for any) never
+// overflows them.
+int fit(long long v) {
+  return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 int scaled(int offset, int from, int to) {
   if (from <= 0) return offset;
-  return static_cast<int>((static_cast<long long>(offset) * to) / from);
+  return fit((static_cast<long long>(offset) * to) / from);
 }
 
 }  // namespace
@@ -105,8 +113,9 @@ Rect Resizer::design_of_parent(const Item& it) const {
 
 Rect Resizer::now_of_parent(const Item& it, const std::vector<Rect>& now) const {
   if (it.parent) return now[static_cast<std::size_t>(it.parent - 1)];
-  return {0, 0, static_cast<int>(text::to_long(window_->property(window::PROP_Width))),
-          static_cast<int>(text::to_long(window_->property(window::PROP_Height)))};
+  // A window has no size below nothing, whatever it was told.
+  return {0, 0, std::max(0, static_cast<int>(text::to_long(window_->property(window::PROP_Width)))),
+          std::max(0, static_cast<int>(text::to_long(window_->property(window::PROP_Height))))};
 }
 
 // Whether a control still in care starts to the right of (below) this one
@@ -142,15 +151,16 @@ void Resizer::ResizeAll() {
       const Rect to = now_of_parent(it, now);
       const Rect& d = it.design;
       Rect r = d;
-      const int dx = to.width - from.width, dy = to.height - from.height;
+      const long long dx = static_cast<long long>(to.width) - from.width;
+      const long long dy = static_cast<long long>(to.height) - from.height;
       if (strategy_ == AppStrategy_Surface && is_surface(it.type)) {
-        r.x = to.x + (d.x - from.x);
-        r.y = to.y + (d.y - from.y);
-        if (d.width >= 0 && !managed_beside(it, true)) r.width = std::max(0, d.width + dx);
-        if (d.height >= 0 && !managed_beside(it, false)) r.height = std::max(0, d.height + dy);
+        r.x = fit(static_cast<long long>(to.x) + d.x - from.x);
+        r.y = fit(static_cast<long long>(to.y) + d.y - from.y);
+        if (d.width >= 0 && !managed_beside(it, true)) r.width = fit(std::max(0LL, d.width + dx));
+        if (d.height >= 0 && !managed_beside(it, false)) r.height = fit(std::max(0LL, d.height + dy));
       } else {
-        r.x = to.x + scaled(d.x - from.x, from.width, to.width);
-        r.y = to.y + scaled(d.y - from.y, from.height, to.height);
+        r.x = fit(static_cast<long long>(to.x) + scaled(d.x - from.x, from.width, to.width));
+        r.y = fit(static_cast<long long>(to.y) + scaled(d.y - from.y, from.height, to.height));
         if (!keeps_size(strategy_, it.type)) {
           if (d.width >= 0) r.width = scaled(d.width, from.width, to.width);
           if (d.height >= 0 && !keeps_height(strategy_, it.type)) r.height = scaled(d.height, from.height, to.height);

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "platform/files/paths.h"
+#include "platform/text/codepage.h"
 #include "platform/text/text.h"
 #include "platform/window/window.h"
 
@@ -254,7 +255,8 @@ int Headless::message(const MessageRequest& request) {
       if (c == '\r' && i + 1 < request.text.size() && request.text[i + 1] == '\n') continue;
       body += (c == '|' || c == '\r' || c == '\n') ? ' ' : c;
     }
-    std::cerr << request.caption << ": " << body << '\n';
+    // Texts of stored queries and tables are shown, never obeyed by the terminal.
+    std::cerr << text::codepage::for_terminal(request.caption + ": " + body) << '\n';
     if (limit_unscripted_ && ++unscripted_ > kUnscriptedLimit) {
       throw UnscriptedMessages("more than " + std::to_string(kUnscriptedLimit) +
                                " message boxes that no test answered; the last: " + request.caption + ": " + body);

@@ -1,14 +1,21 @@
 // The built program as a script runs it: in a scratch folder, with switches,
 // its standard error and exit status read back, and the CSV, QMXSETUP.TPS
 // and quillomar.INI it leaves behind.
-#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/shell/shell_scratch.h"
@@ -47,8 +54,47 @@ class Program : public ScratchDir {
     ScratchDir::TearDown();
   }
 
-  // Runs the program in the scratch folder with these arguments.
-  Outcome run(const std::vector<std::string>& args) const { return process_test::Run(dir_, args).finish(); }
+  // Runs the program in the scratch folder with these arguments (and these
+  // variables set in its environment); one that has not ended after 10 s is
+  // killed and reported as such.
+  Outcome run(const std::vector<std::string>& args,
+              const std::vector<std::pair<std::string, std::string>>& env = {}) const {
+    const fs::path out = dir_ / ".stdout", err = dir_ / ".stderr";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(126);
+      // No display: an interactive start must not open a window here.
+      for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) unsetenv(v);
+      for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+      const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(o, 1);
+      dup2(e, 2);
+      std::vector<char*> argv{const_cast<char*>(QM_PROGRAM)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(QM_PROGRAM, argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "the program did not end within 10 s";
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    Outcome r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = read(out);
+    r.err = read(err);
+    fs::remove(out);
+    fs::remove(err);
+    return r;
+  }
 
   // n customers: CODE 1..n, NAME "Name i", CITY (every third "Bonn, Rhein").
   void customers(int n, const std::string& name = "CUS.TPS") {
@@ -149,9 +195,9 @@ TEST_F(Program, EachSwitchInEachSpellingTakesEffectAndIsKeptWithTheQuery) {
       // Values with blanks and commas: grouped by the shell, or quoted inside one argument.
       {{"/auto=1", "/query=Cust", "\\select=\"CUS:CITY, CUS:CODE\"", "\\where=CUS:CITY = 'Bonn, Rhein' AND CUS:CODE > 3"}, 3,
        "\"CUS:CODE\",\"CUS:CITY\"", "CUS:CITY, CUS:CODE", "CUS:CITY = 'Bonn, Rhein' AND CUS:CODE > 3"},
-      // Unquoted, a comma ends the value, as it ends any word of the command line.
+      // Each argument is one value, commas and all.
       {{"--auto=1", "--query=Cust", "--select=CUS:CITY,CUS:CODE", "--where=CUS:CODE < 4"}, 4,
-       "\"CUS:CODE\",\"CUS:CITY\"", "CUS:CITY", "CUS:CODE < 4"},
+       "\"CUS:CODE\",\"CUS:CITY\"", "CUS:CITY,CUS:CODE", "CUS:CODE < 4"},
       // The keywords are not taken in an unattended run: every record, forwards.
       {{"--auto=1", "--query=Cust", "--select=TOP 2 CUS:CODE", "--where=CUS:CODE > 0"}, 11, "\"CUS:CODE\"",
        "TOP 2 CUS:CODE", "CUS:CODE > 0"},
@@ -228,7 +274,216 @@ TEST_F(Program, TheUnattendedRunLeavesTheIniFileAsItWas) {
   EXPECT_EQ(csv("OUT/CUS.CSV").size(), 4u);
 }
 
+// ---- what a user types is what runs --------------------------------------------------
 
+// A copy of the bundled example: the stored query "Example" on CUSTOMER.TPS.
+class TypedCommandLine : public Program {
+ protected:
+  void SetUp() override {
+    Program::SetUp();
+    for (const auto& e : fs::directory_iterator(QM_EXAMPLES_DIR))
+      fs::copy(e.path(), dir_ / e.path().filename(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::remove_all(dir_ / "OUT");
+    fs::create_directories(dir_ / "OUT");
+  }
+};
+
+TEST_F(TypedCommandLine, TheUsageExampleRunsAsPrintedCommasAndAll) {
+  const Stored before = stored("Example");
+  Outcome r = run({"--auto=1", "--query=Example"});
+  ASSERT_EQ(r.status, 0);
+  const std::size_t rows = csv("OUT/CUSTOMER.CSV").size();
+  ASSERT_GT(rows, 2u);
+
+  r = run({"--auto=1", "--query=Example", "--select=CUS:CODE,CUS:NAME"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  const auto lines = csv("OUT/CUSTOMER.CSV");
+  ASSERT_EQ(lines.size(), rows);
+  EXPECT_EQ(lines[0], "\"CUS:CODE\",\"CUS:NAME\",\"CUS:BALANCE\"");  // the WHERE's field comes along
+  EXPECT_EQ(lines[1], "\"2\",\"Carla Tannery\",\"108.38\"");
+  const Stored after = stored("Example");
+  EXPECT_EQ(after.select, "CUS:CODE,CUS:NAME");
+  EXPECT_EQ(after.where, before.where);
+}
+
+TEST_F(TypedCommandLine, AMisspeltSwitchIsRefusedAndNothingIsExportedOrSaved) {
+  const std::string store_before = read(dir_ / "QMXSETUP.TPS");
+  const Outcome r = run({"--auto=1", "--qurey=Example", "--select=CUS:CODE"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "quillomar: unknown switch \"--qurey=Example\" (the switches are --auto=, --query=, --select= and --where=, "
+            "also written with \\, - or /); nothing is exported or saved\n");
+  EXPECT_FALSE(fs::exists(dir_ / "OUT" / "CUSTOMER.CSV"));
+  EXPECT_EQ(read(dir_ / "QMXSETUP.TPS"), store_before);
+
+  // Started to open the window, it is only reported (here, with no display,
+  // the usage follows).
+  const Outcome interactive = run({"--qurey=Example"});
+  EXPECT_EQ(interactive.status, 2);
+  EXPECT_EQ(interactive.err.find("quillomar: unknown switch \"--qurey=Example\""), 0u) << interactive.err;
+  EXPECT_EQ(interactive.err.find("; nothing is exported"), std::string::npos);
+  EXPECT_NE(interactive.err.find("usage: quillomar"), std::string::npos);
+  EXPECT_EQ(read(dir_ / "QMXSETUP.TPS"), store_before);
+}
+
+TEST_F(TypedCommandLine, BlanksAroundAQueryNameAreNotPartOfIt) {
+  Outcome r = run({"--auto=1", "--query=Example "});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  const auto lines = csv("OUT/CUSTOMER.CSV");
+  ASSERT_GT(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "\"CUS:CODE\",\"CUS:NAME\",\"CUS:CITY\",\"CUS:JOINED\",\"CUS:CALLAT\",\"CUS:BALANCE\",\"CUS:LASTORDER\"");
+  EXPECT_TRUE(stored("Example").found);
+  EXPECT_EQ(stored("").select, "Example");
+
+  // The message quotes the name as it was looked up.
+  fs::remove(dir_ / "OUT" / "CUSTOMER.CSV");
+  const std::string store_before = read(dir_ / "QMXSETUP.TPS");
+  r = run({"--auto=1", "--query=  Nope ", "--where=CUS:CODE > 1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Top Speed Quillomar Ver.1.01: No query named \"Nope\" is stored\n");
+  EXPECT_FALSE(fs::exists(dir_ / "OUT" / "CUSTOMER.CSV"));
+  EXPECT_EQ(read(dir_ / "QMXSETUP.TPS"), store_before);
+}
+
+TEST_F(Program, AWhereWithBlanksAndQuotesArrivesWholeAndAnUnbalancedQuoteSwallowsNothing) {
+  customers(36);
+  customers(3, "OTHER.TPS");
+  store("Cust", "CUS.TPS");
+  store("Other", "OTHER.TPS");  // carries the tag
+  const std::string where = "CUS:CODE > 30 AND CUS:NAME <> 'Ada \"The Boss\" Marlowe'";
+  Outcome r = run({"--auto=1", "--query=Cust", "--select=CUS:CODE", "--where=" + where});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  auto lines = csv("OUT/CUS.CSV");
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0], "\"CUS:CODE\",\"CUS:NAME\"");  // the WHERE's field comes along
+  EXPECT_EQ(lines[1], "\"31\",\"Name 31\"");
+  EXPECT_EQ(lines[6], "\"36\",\"Name 36\"");
+  EXPECT_EQ(stored("Cust").select, "CUS:CODE");
+  EXPECT_EQ(stored("Cust").where, where);
+
+  // An unbalanced quote stays in its WHERE; the switch after it still names the query.
+  fs::remove(dir_ / "OUT" / "CUS.CSV");
+  const std::string unbalanced = "CUS:CODE > 33 AND CUS:NAME <> 'Ada \"Boss'";
+  r = run({"--auto=1", "--where=" + unbalanced, "--query=Cust"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  lines = csv("OUT/CUS.CSV");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "\"34\",\"Name 34\"");
+  EXPECT_FALSE(fs::exists(dir_ / "OUT" / "OTHER.CSV"));  // not the tagged query
+  EXPECT_EQ(stored("Cust").where, unbalanced);
+  EXPECT_EQ(stored("").select, "Cust");
+}
+
+TEST_F(Program, ValuesAreTakenIntoTheCodePageAndACharacterItLacksIsRefused) {
+  tps::fixture::File file;
+  auto& t = file.table("CIT");
+  t.field("CODE", Type::Long).field("CITY", Type::String, 20);
+  const char* cities[] = {"K\xF6ln", "Bonn", "K\xF6ln", "Caf\xE9 \x80"};
+  for (int i = 0; i < 4; ++i) t.row().set("CODE", i + 1).set("CITY", cities[i]);
+  file.write(dir_ / "CIT.TPS");
+  store("Caf\xE9", "CIT.TPS");
+  store("Plain", "CIT.TPS");  // carries the tag
+
+  // UTF-8 typed, Windows-1252 compared and kept.
+  Outcome r = run({"--auto=1", "--query=Caf\xC3\xA9", "--select=CIT:CODE,CIT:CITY", "--where=CIT:CITY = 'K\xC3\xB6ln'"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  auto lines = csv("OUT/CIT.CSV");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "\"CIT:CODE\",\"CIT:CITY\"");
+  EXPECT_EQ(lines[1], "\"1\",\"K\xF6ln\"");
+  EXPECT_EQ(lines[2], "\"3\",\"K\xF6ln\"");
+  EXPECT_EQ(stored("Caf\xE9").where, "CIT:CITY = 'K\xF6ln'");
+  EXPECT_EQ(stored("").select, "Caf\xE9");
+
+  r = run({"--auto=1", "--query=Caf\xC3\xA9", "--where=CIT:CITY = 'Caf\xC3\xA9 \xE2\x82\xAC'"});
+  EXPECT_EQ(r.status, 0);
+  lines = csv("OUT/CIT.CSV");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "\"4\",\"Caf\xE9 \x80\"");
+
+  // A character the code page has no byte for: named, and nothing runs.
+  fs::remove(dir_ / "OUT" / "CIT.CSV");
+  const std::string store_before = read(dir_ / "QMXSETUP.TPS");
+  r = run({"--auto=1", "--query=Plain", "--where=CIT:CITY = '\xE2\x9C\x93'"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "quillomar: the switch \"--where\" cannot be taken into the code page (Windows-1252): it holds "
+            "\xE2\x9C\x93 (U+2713); nothing is exported or saved\n");
+  EXPECT_FALSE(fs::exists(dir_ / "OUT" / "CIT.CSV"));
+  EXPECT_EQ(read(dir_ / "QMXSETUP.TPS"), store_before);
+  // Bytes that are not UTF-8 at all are refused the same way.
+  r = run({"--auto=1", "--query=Caf\xE9"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("\"--query\" cannot be taken into the code page (Windows-1252): it holds \\xE9;"), std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(dir_ / "OUT" / "CIT.CSV"));
+  EXPECT_EQ(read(dir_ / "QMXSETUP.TPS"), store_before);
+}
+
+TEST_F(Program, ADisplayThatCannotBeOpenedIsNoDisplay) {
+  // No X server listens at :987, and no toolkit platform is called so.
+  for (const std::pair<std::string, std::string>& env :
+       {std::pair<std::string, std::string>{"DISPLAY", ":987"}, {"WAYLAND_DISPLAY", "qm-none-987"},
+        {"QT_QPA_PLATFORM", "no-such-platform"}}) {
+    const Outcome r = run({"--query=Cust"}, {env, {"XDG_RUNTIME_DIR", dir_.string()}});
+    EXPECT_EQ(r.status, 2) << env.first;
+    EXPECT_EQ(r.err.find("Top Speed Quillomar Ver.1.01\nusage: quillomar"), 0u) << env.first << ": " << r.err;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "QMXSETUP.TPS"));
+  EXPECT_FALSE(fs::exists(dir_ / "quillomar.INI"));
+}
+
+TEST_F(Program, AHostileIniFileNeitherStopsNorBreaksTheUnattendedRun) {
+  customers(5);
+  store("Cust", "CUS.TPS");
+  const fs::path ini = dir_ / "quillomar.INI";
+  const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+      {"a huge sector count", [&] { write(ini, "[__Dont_Touch_Me__]\r\nSectors=2000000000\r\nSectors_7=Main,Window,0\r\n"); }},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0); }},
+      {"a link to /dev/urandom", [&] { fs::create_symlink("/dev/urandom", ini); }},
+      {"binary junk", [&] { write(ini, std::string("\0\xFF[Main\r\n=\x1B\n\n", 12) + std::string(3000, '\x9B')); }},
+      {"negative and huge numbers",
+       [&] { write(ini, "[Main]\r\nMaximize=No\r\nXPos=-2147483648\r\nYPos=99999999999\r\nWidth=-2147483648\r\nHeight=2147483647\r\n"); }},
+  };
+  for (const auto& [what, make] : cases) {
+    std::error_code ec;
+    fs::remove_all(ini, ec);
+    fs::remove(dir_ / "OUT" / "CUS.CSV", ec);
+    make();
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome r = run({"--auto=1", "--query=Cust"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << what;
+    EXPECT_EQ(r.status, 0) << what;
+    EXPECT_EQ(r.err, "") << what;
+    const auto lines = csv("OUT/CUS.CSV");
+    ASSERT_EQ(lines.size(), 6u) << what;
+    EXPECT_EQ(lines[0], "\"CUS:PTR\",\"CUS:CODE\",\"CUS:NAME\",\"CUS:CITY\"") << what;
+    EXPECT_TRUE(stored("Cust").found) << what;
+  }
+  fs::remove_all(ini);
+}
+
+TEST_F(Program, TextsFromTheStoreReachTheTerminalEscaped) {
+  customers(3);
+  // An output folder whose name holds a terminal's retitle and clear sequences.
+  store("Cust", "CUS.TPS", "", "", "MISSING\x1B]0;owned\x07\x1B[2J\\");
+  const Outcome r = run({"--auto=1", "--query=Cust"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.find('\x1B'), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\x07'), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("MISSING\\x1B]0;owned\\x07\\x1B[2J"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_FALSE(fs::exists(dir_ / "OUT" / "CUS.CSV"));
+  const Stored after = stored("Cust");
+  EXPECT_TRUE(after.found);
+  EXPECT_EQ(after.select, "");
+  EXPECT_EQ(after.where, "");
+}
 
 TEST_F(Program, SelectAndWhereTextsAreKeptUpTo49999Characters) {
   customers(40);

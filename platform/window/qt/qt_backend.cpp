@@ -42,7 +42,7 @@
 
 #include "platform/files/paths.h"
 #include "platform/text/text.h"
-#include "platform/window/qt/codepage.h"
+#include "platform/text/codepage.h"
 #include "platform/window/qt/desktop.h"
 #include "platform/window/window.h"
 
@@ -53,7 +53,7 @@ namespace window {
 QString to_qstring(std::string_view bytes) {
   QString s;
   s.reserve(static_cast<qsizetype>(bytes.size()));
-  for (char b : bytes) s.append(QChar(static_cast<char16_t>(codepage::to_unicode(static_cast<unsigned char>(b)))));
+  for (char b : bytes) s.append(QChar(static_cast<char16_t>(text::codepage::to_unicode(static_cast<unsigned char>(b)))));
   return s;
 }
 
@@ -62,7 +62,7 @@ std::optional<std::string> to_bytes(const QString& s) {
   out.reserve(static_cast<std::size_t>(s.size()));
   for (QChar c : s) {
     if (c.isSurrogate()) return std::nullopt;  // beyond the code page, always
-    auto b = codepage::to_byte(c.unicode());
+    auto b = text::codepage::to_byte(c.unicode());
     if (!b) return std::nullopt;
     out.push_back(static_cast<char>(*b));
   }

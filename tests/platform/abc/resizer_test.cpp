@@ -126,4 +126,34 @@ TEST(Resizer, ASizedEventLaysTheWindowOutAgain) {
   headless().reset();
 }
 
+// A window of any size, as a damaged settings file may give it, is laid out
+// without overflow: places and sizes stay within what an int holds.
+TEST(Resizer, AnyWindowSizeIsLaidOutWithoutOverflow) {
+  constexpr std::int64_t kMin = -2147483647 - 1, kMax = 2147483647;
+  for (int strategy : {abc::AppStrategy_Resize, abc::AppStrategy_Spread, abc::AppStrategy_Surface}) {
+    for (std::int64_t width : {kMin, std::int64_t{-5}, std::int64_t{0}, kMax}) {
+      for (std::int64_t height : {kMin, kMax}) {
+        Window w(form());
+        abc::Resizer r;
+        r.Init(w, strategy);
+        r.AssignParents();
+        w.set_property(PROP_Xpos, kMin);
+        w.set_property(PROP_Width, width);
+        w.set_property(PROP_Height, height);
+        r.ResizeAll();
+        for (int feq = 1; feq <= 5; ++feq) {
+          const V got = at(w, feq);
+          EXPECT_GE(got[2], -1) << strategy << " " << width << " " << feq;
+          EXPECT_GE(got[3], -1) << strategy << " " << height << " " << feq;
+        }
+        // The list takes the room there is, or none; never a wrapped-round size.
+        const V list = at(w, 5);
+        if (strategy == abc::AppStrategy_Surface) {
+          EXPECT_EQ(list[2], width > 0 ? kMax : 0) << width;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -27,7 +27,7 @@
 
 #include "platform/queue/queue.h"
 #include "platform/text/text.h"
-#include "platform/window/qt/codepage.h"
+#include "platform/text/codepage.h"
 #include "platform/window/qt/desktop.h"
 #include "tests/platform/window_qt/user.h"
 
@@ -52,13 +52,13 @@ class Desktop : public ::testing::Test {
 
 TEST(CodePage, EveryByteSurvivesTheWayToUnicodeAndBack) {
   for (int b = 0; b < 256; ++b) {
-    char32_t c = codepage::to_unicode(static_cast<unsigned char>(b));
-    ASSERT_EQ(codepage::to_byte(c), static_cast<unsigned char>(b)) << b;
+    char32_t c = text::codepage::to_unicode(static_cast<unsigned char>(b));
+    ASSERT_EQ(text::codepage::to_byte(c), static_cast<unsigned char>(b)) << b;
   }
-  EXPECT_EQ(codepage::to_unicode(0x80), U'\u20AC');
-  EXPECT_EQ(codepage::to_unicode(0x9F), U'\u0178');
-  EXPECT_EQ(codepage::to_unicode(0xE9), U'\u00E9');
-  for (char32_t none : {U'\u2713', U'\u0100', U'\u4E2D', U'\U0001F600'}) EXPECT_FALSE(codepage::to_byte(none));
+  EXPECT_EQ(text::codepage::to_unicode(0x80), U'\u20AC');
+  EXPECT_EQ(text::codepage::to_unicode(0x9F), U'\u0178');
+  EXPECT_EQ(text::codepage::to_unicode(0xE9), U'\u00E9');
+  for (char32_t none : {U'\u2713', U'\u0100', U'\u4E2D', U'\U0001F600'}) EXPECT_FALSE(text::codepage::to_byte(none));
   EXPECT_FALSE(to_bytes(QString::fromUtf8("\xF0\x9F\x98\x80")));  // a pair of surrogates
   EXPECT_EQ(to_bytes(QString::fromUtf8("\xE2\x82\xAC\xC3\xA9")), std::string("\x80\xE9"));
 }
