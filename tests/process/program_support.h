@@ -3,10 +3,12 @@
 // read back. Several runs may be under way at once.
 #pragma once
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +24,7 @@ struct Outcome {
   std::string out, err;
 };
 
+#ifndef _WIN32
 class Run {
  public:
   // Starts the program in `dir`; its output goes to files named after `tag`.
@@ -99,5 +102,7 @@ class Run {
   pid_t pid_ = -1;
   Outcome outcome_;
 };
+
+#endif
 
 }  // namespace process_test

@@ -520,6 +520,8 @@ TEST_F(Program, SelectAndWhereTextsAreKeptUpTo49999Characters) {
 }
 
 // ---- several programs on one store ------------------------------------------------
+// Runs started together, killed, or run as another user: POSIX processes.
+#ifndef _WIN32
 
 class SharedStore : public Program {
  protected:
@@ -704,5 +706,7 @@ TEST_F(SharedStore, AStoreTheUserMayNotWriteIsRefusedWithItsMessageAndNeverRewri
             fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   EXPECT_EQ(temporary_files(), std::vector<std::string>{});
 }
+
+#endif
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include "platform/files/replacement.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -54,6 +56,7 @@ TEST_F(Shared, ALockIsHeldUntilReleasedAndALeftLockFileIsNotHeld) {
   lock.release();
 }
 
+#ifndef _WIN32
 TEST_F(Shared, ALockFileThatIsALinkIsRefusedAndAFifoDoesNotHang) {
   fs::create_symlink(dir_ / "elsewhere", dir_ / "LINKED.TPS.LCK");
   files::StoreLock lock;
@@ -63,6 +66,7 @@ TEST_F(Shared, ALockFileThatIsALinkIsRefusedAndAFifoDoesNotHang) {
   const int rc = lock.acquire(dir_ / "FIFO.TPS", 0ms);
   EXPECT_TRUE(rc == 0 || rc == 5) << rc;
 }
+#endif
 
 TEST_F(Shared, AReplacementFailingAtAnyStepKeepsTheOldFile) {
   const fs::path file = dir_ / "STORE.TPS";

@@ -3,8 +3,10 @@
 // key that holds only tagged rows, auto-numbering, BLOB writes and sizes, two
 // tables over one file seeing each other's changes, and the error codes.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -391,6 +393,7 @@ std::vector<std::string> names_in(const fs::path& dir) {
   return names;
 }
 
+#ifndef _WIN32
 TEST_F(KeyedTableTest, ARewriteKeepsTheFilesPermissionsOwnerAndLink) {
   // Its permission bits: a store with passwords stays the owner's alone.
   for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
@@ -427,6 +430,7 @@ TEST_F(KeyedTableTest, ARewriteKeepsTheFilesPermissionsOwnerAndLink) {
   reader.close();
   EXPECT_EQ(names_in(dir / "real"), (std::vector<std::string>{"STORE.TPS", "STORE.TPS.LCK"}));
 }
+#endif
 
 // A new image renamed into place cannot be written into another name of the
 // old file: the name written gets the change, the other name keeps the old
@@ -479,7 +483,9 @@ TEST_F(KeyedTableTest, AFileLargerThanTheTableMayBeIsNotRead) {
 }
 
 TEST_F(KeyedTableTest, AFileTheUserMayNotWriteIsRefusedAndNeverReplaced) {
+#ifndef _WIN32
   if (::geteuid() == 0) GTEST_SKIP() << "root writes any file; the program's test runs this as another user";
+#endif
   insert_query(table, "kept", 1);
   ASSERT_EQ(table.close(), 0);
   fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
