@@ -75,8 +75,9 @@ TEST_F(Unattended, AFailedExportEndsWithANonZeroStatus) {
 
 TEST_F(Unattended, AFailedWriteOfTheStoreAtAnyStepKeepsTheOldStoreAndEndsWithItsMessage) {
   const std::string table = customers(4);
+  // Long texts make a store of a few megabytes, written in several pieces.
   for (int i = 0; i < 30; ++i) {
-    fetch_and_close(table, "Q" + std::to_string(i), "CUS:CODE");
+    fetch_and_close(table, "Q" + std::to_string(i), "CUS:CODE" + std::string(40000, ' '));
     restart();
   }
   fetch_and_close(table, "Cust", "CUS:NAME");
@@ -87,7 +88,7 @@ TEST_F(Unattended, AFailedWriteOfTheStoreAtAnyStepKeepsTheOldStoreAndEndsWithIts
   files::write_faults() = {};
   ASSERT_EQ(restart({"\\auto=1", "\\query=Cust", "\\select=CUS:CODE"}), 0);
   const std::uint64_t writes = files::write_faults().writes;
-  ASSERT_GE(writes, 2u);  // the pages, then the header over the first of them
+  ASSERT_GE(writes, 4u);  // the pages in pieces, then the header over the first of them
   write(store, before);
 
   struct Case {
