@@ -60,10 +60,16 @@ tps::TableDef QmxTableDef(std::string_view prefix) {
   return def;
 }
 
-runtime::Threaded<abc::KeyedFile> QMXSETUP(
-    [] { return std::make_unique<abc::KeyedFile>("QMXSETUP", "QMXSETUP.TPS", QmxTableDef("QMX")); });
-runtime::Threaded<abc::KeyedFile> QMXSETUPAlias(
-    [] { return std::make_unique<abc::KeyedFile>("QMXSETUPAlias", "QMXSETUP.TPS", QmxTableDef("QMX2")); });
+namespace {
+std::unique_ptr<abc::KeyedFile> QmxDeclaration(const char* label, std::string_view prefix) {
+  auto file = std::make_unique<abc::KeyedFile>(label, "QMXSETUP.TPS", QmxTableDef(prefix));
+  file->table.limit_size(QMXSETUP_SIZE_LIMIT);
+  return file;
+}
+}  // namespace
+
+runtime::Threaded<abc::KeyedFile> QMXSETUP([] { return QmxDeclaration("QMXSETUP", "QMX"); });
+runtime::Threaded<abc::KeyedFile> QMXSETUPAlias([] { return QmxDeclaration("QMXSETUPAlias", "QMX2"); });
 
 QmxRecord QMX() { return QmxRecord(QMXSETUP->buffer()); }
 QmxRecord QMX2() { return QmxRecord(QMXSETUPAlias->buffer()); }

@@ -30,6 +30,15 @@ inline constexpr int QMX_SELECT = 1;
 inline constexpr int QMX_WHERE = 2;
 inline constexpr int QMX_FIELDS = 3;
 inline constexpr std::size_t QMXSETUP_RECORD_SIZE = 763;
+// The largest QMXSETUP.TPS that is read. The store is read whole and written
+// anew at every save; 256 MB holds some 2,500 queries whose SELECT and WHERE
+// both have the 49,999 characters the program keeps, far more than a user
+// collects, while a larger file would make every save a wait of seconds.
+inline constexpr std::uint64_t QMXSETUP_SIZE_LIMIT = 256u << 20;
+// The most field-list entries a stored FIELDS text may make: a table has at
+// most 65,535 fields or array elements (16-bit counts, a record of at most
+// 65,535 bytes), 65,535 MEMOs and BLOBs, and its record pointer.
+inline constexpr std::size_t QMXSETUP_FIELDS_LIMIT = 65535 + 65535 + 1;
 
 // Fields of a record buffer, read and written at their offsets.
 template <std::size_t Offset>

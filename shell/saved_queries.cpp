@@ -1,6 +1,9 @@
 #include "shell/saved_queries.h"
 
+#include <algorithm>
+
 #include "globals/globals.h"
+#include "platform/files/errors.h"
 #include "platform/files/paths.h"
 #include "platform/text/text.h"
 #include "platform/window/window.h"
@@ -63,7 +66,9 @@ void SaveFieldsToBlob(MainLocals& m) {
   }
 }
 
-void LoadQueryRecord(MainLocals& m) {
+// Empty, or why the record cannot be loaded (the settings are loaded then, the
+// field list is left as it was).
+std::string LoadQueryRecord(MainLocals& m) {
   QmxRecord QMX_ = QMX();
   GLO_QUERYNAME = QMX_.QUERYNAME.view();
   GLO_TPSPASSWORD = QMX_.TPSPASSWORD.view();
@@ -82,8 +87,26 @@ void LoadQueryRecord(MainLocals& m) {
   m.BlobSize = static_cast<std::int32_t>(Access().BlobSize(QMX_FIELDS));
   if (m.BlobSize > 0) {
     m.FieldsText = Access().BlobRead(QMX_FIELDS, 0, m.BlobSize - 1);
+    // Every "*" makes an entry: a text no table's fields could have made is
+    // a damaged store, not a field list to build in memory.
+    const auto entries = static_cast<std::size_t>(std::count(m.FieldsText.begin(), m.FieldsText.end(), '*'));
+    if (entries > QMXSETUP_FIELDS_LIMIT) {
+      return "the field list of query " + std::string(text::clip(QMX_.QUERYNAME.view())) + " has " +
+             std::to_string(entries) + " entries, more than a table can have";
+    }
     ParseFieldsText(m);
   }
+  return {};
+}
+
+// Closes the table, then reports a record that could not be loaded as the
+// file manager reports a file it cannot open: the program ends after the
+// message, so it must not end with the table still open.
+void CloseAfterLoading(const std::string& unreadable) {
+  Access().Close();
+  if (unreadable.empty() || !Access().Errors) return;
+  files::set_driver_error(files::kFileSystemError, "TPS-FIELDS", unreadable);
+  Access().Errors->ThrowFile(abc::Msg_OpenFailed, Access().GetName());
 }
 
 }  // namespace
@@ -153,11 +176,12 @@ void LoadQueryByName(MainLocals& m) {
   OpenTable();
   QMXSETUP->clear();
   QMX().QUERYNAME = CmdQueryName.view();
+  std::string unreadable;
   if (Access().Fetch(QMX_ByQueryName) == abc::Level_Benign) {
     m.LoadedByName = 1;
-    LoadQueryRecord(m);
+    unreadable = LoadQueryRecord(m);
   }
-  Access().Close();
+  CloseAfterLoading(unreadable);
   window::display();
 }
 
@@ -167,8 +191,9 @@ void LoadQueryBySysId(MainLocals& m) {
   OpenTable();
   QMXSETUP->clear();
   QMX().SYSID = m.PickedSysId;
-  if (Access().Fetch(QMX_BySysID) == abc::Level_Benign) LoadQueryRecord(m);
-  Access().Close();
+  std::string unreadable;
+  if (Access().Fetch(QMX_BySysID) == abc::Level_Benign) unreadable = LoadQueryRecord(m);
+  CloseAfterLoading(unreadable);
   window::display();
 }
 
@@ -177,8 +202,9 @@ void LoadTaggedQuery(MainLocals& m) {
   OpenTable();
   QMXSETUP->clear();
   QMX().TAG = 1;
-  if (Access().Fetch(QMX_ByTag) == abc::Level_Benign) LoadQueryRecord(m);
-  Access().Close();
+  std::string unreadable;
+  if (Access().Fetch(QMX_ByTag) == abc::Level_Benign) unreadable = LoadQueryRecord(m);
+  CloseAfterLoading(unreadable);
 }
 
 void ParseFieldsText(MainLocals& m) {

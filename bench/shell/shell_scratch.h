@@ -55,6 +55,7 @@ class ShellScratch {
 struct StoredQuery {
   std::string name;
   bool tagged = false;
+  std::string output;  // the output file or folder; empty: none stored
 };
 
 // Writes `count` queries with these texts, the i-th (from 0) as query(i) says.
@@ -69,6 +70,7 @@ inline void write_queries(int count, const std::function<StoredQuery(int)>& quer
     shell::QmxRecord q = shell::QMX();
     q.QUERYNAME = made.name;
     q.INPUTTPSLOCATION = input;
+    q.OUTPUTCSVLOCATION = made.output;
     q.DATEFORMAT = "@D06";
     q.TAG = made.tagged ? 1 : 0;
     access.BlobWrite(shell::QMX_SELECT, 0, select);

@@ -134,7 +134,9 @@ BYTE FileManager::OpenFile() {
     rc = File->table.open(path);
   }
   if (rc == files::kFileNotFound && Create) {
-    if (File->table.create(path, File->def, "") != 0) return Throw(Msg_CreateFailed);
+    // Another program may create it at the same moment: the first one's file,
+    // with whatever it has saved since, is kept.
+    if (File->table.create(path, File->def, "", true) != 0) return Throw(Msg_CreateFailed);
     rc = File->table.open(path);
   }
   if (rc != 0 && rc != files::kFileAlreadyOpen) return Throw(Msg_OpenFailed);

@@ -14,9 +14,13 @@
 //   description, optionally auto-numbered.
 // - Open counts; the physical open waits for the first UseFile in a mode
 //   other than 5 (the set-up pass). The physical open creates a missing file
-//   when Create is 1, retries once after "Recover=" & LockRecover when refused
-//   with 5, and reports a failure with OpenFailed or CreateFailed (levels that
-//   end the program). A use without an Open is reported with UseClosedFile.
+//   when Create is 1 (keeping one that another program created meanwhile),
+//   retries once after "Recover=" & LockRecover when refused with 5, and
+//   reports a failure with OpenFailed or CreateFailed (levels that end the
+//   program). From the physical open to the last Close no other program uses
+//   the file: one that holds it longer than the lock wait makes the open fail
+//   with 32 (File Is Already Locked). A use without an Open is reported with
+//   UseClosedFile.
 // - While the file is open its changes are written once, when Close ends the
 //   last use (through a temporary file renamed over the old one); the other
 //   declarations of the same file on this thread see them at once. A write

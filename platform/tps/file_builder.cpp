@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <ostream>
+#include <streambuf>
 #include <map>
 #include <numeric>
 #include <optional>
 #include <set>
 
+#include "platform/files/replacement.h"
 #include "platform/tps/bytes.h"
 #include "platform/tps/format.h"
 #include "platform/tps/keys.h"
@@ -67,6 +69,62 @@ std::string check_definition(const TableDef& def) {
   }
   return {};
 }
+
+// The stream the pages go out through: writes that follow one another are
+// gathered and handed to the replacement in large pieces; a seek elsewhere
+// hands over what was gathered first.
+class ReplacementBuffer : public std::streambuf {
+ public:
+  explicit ReplacementBuffer(files::Replacement& out) : out_(out) {}
+  const std::error_code& failure() const { return failure_; }
+  bool hand_over() {
+    if (failure_) return false;
+    if (!gathered_.empty()) failure_ = out_.write_at(start_, gathered_.data(), gathered_.size());
+    start_ += gathered_.size();
+    gathered_.clear();
+    return !failure_;
+  }
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    const auto size = static_cast<std::size_t>(n);
+    if (gathered_.size() + size > kGather && !hand_over()) return 0;
+    if (size >= kGather) {
+      failure_ = out_.write_at(start_, s, size);
+      if (failure_) return 0;
+      start_ += size;
+      return n;
+    }
+    gathered_.append(s, size);
+    return n;
+  }
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+  }
+  pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override {
+    if (dir == std::ios_base::cur) return seekpos(static_cast<off_type>(start_ + gathered_.size()) + off, which);
+    if (dir == std::ios_base::beg) return seekpos(off, which);
+    return pos_type(off_type(-1));
+  }
+  pos_type seekpos(pos_type pos, std::ios_base::openmode) override {
+    const auto to = static_cast<std::uint64_t>(static_cast<off_type>(pos));
+    if (to != start_ + gathered_.size()) {
+      if (!hand_over()) return pos_type(off_type(-1));
+      start_ = to;
+    }
+    return pos;
+  }
+  int sync() override { return hand_over() ? 0 : -1; }
+
+ private:
+  static constexpr std::size_t kGather = 256 << 10;
+  files::Replacement& out_;
+  std::string gathered_;
+  std::uint64_t start_ = 0;
+  std::error_code failure_;
+};
 
 }  // namespace
 
@@ -190,18 +248,29 @@ struct FileBuilder::Impl {
     return true;
   }
 
-  bool write(const std::filesystem::path& path) {
+  bool write(const std::filesystem::path& path, bool durable) {
     if (!error.empty()) return false;
-    if (write_file(path)) return true;
-    // A failed write leaves no half-written table behind.
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-    return false;
+    files::Replacement file;
+    if (const std::error_code ec = file.begin(path, durable)) {
+      return fail("cannot create a new " + path.string() + ": " + ec.message());
+    }
+    ReplacementBuffer buffer(file);
+    std::ostream out(&buffer);
+    const bool written = write_file(out, path);
+    if (!buffer.hand_over()) {
+      // The system's reason, not the page that met it.
+      error = "writing " + path.string() + " failed: " + buffer.failure().message();
+      return false;
+    }
+    // A failed write leaves the old file as it was.
+    if (!written) return false;
+    if (const std::error_code ec = file.commit()) {
+      return fail("writing " + path.string() + " failed: " + ec.message());
+    }
+    return true;
   }
 
-  bool write_file(const std::filesystem::path& path) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return fail("cannot create " + path.string());
+  bool write_file(std::ostream& out, const std::filesystem::path& path) {
     std::string header(format::kHeaderSize, '\0');
     out.write(header.data(), static_cast<std::streamsize>(header.size()));
 
@@ -255,7 +324,6 @@ struct FileBuilder::Impl {
     }
     out.seekp(0);
     out.write(header.data(), static_cast<std::streamsize>(header.size()));
-    out.close();
     if (!out) return fail("writing " + path.string() + " failed");
     return true;
   }
@@ -340,7 +408,7 @@ std::uint32_t FileBuilder::last_record_number() const { return impl_->last_numbe
 
 void FileBuilder::set_changes(std::uint32_t changes) { impl_->changes = changes; }
 
-bool FileBuilder::write(const std::filesystem::path& path) { return impl_->write(path); }
+bool FileBuilder::write(const std::filesystem::path& path, bool durable) { return impl_->write(path, durable); }
 
 const std::string& FileBuilder::error() const { return impl_->error; }
 

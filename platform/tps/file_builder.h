@@ -53,9 +53,11 @@ class FileBuilder {
   // rewritten after a change carries the old count plus one.
   void set_changes(std::uint32_t changes);
 
-  // Writes the file (replacing one that is there). False, with error(), when
-  // anything went wrong before or during writing.
-  bool write(const std::filesystem::path& path);
+  // Writes the file through a new image renamed over the old one (see
+  // files::Replacement), so a failure at any point leaves a file that is
+  // there as it was. `durable`: the image is on the disk before it replaces
+  // the old file. False, with error(), when anything went wrong.
+  bool write(const std::filesystem::path& path, bool durable = false);
 
   const std::string& error() const;
   // Bytes of pages in the written file (its length less the header).

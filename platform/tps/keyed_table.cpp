@@ -17,6 +17,7 @@
 #endif
 
 #include "platform/files/errors.h"
+#include "platform/files/replacement.h"
 #include "platform/tps/bytes.h"
 #include "platform/tps/file_builder.h"
 #include "platform/tps/format.h"
@@ -30,6 +31,10 @@ namespace tps {
 namespace {
 
 constexpr char kWriteFault[] = "TPS-WRITE";
+
+// Whether this process may write the file (its permission bits and the
+// file system; a root process may write any file).
+bool writable(const std::filesystem::path& path);
 
 std::string upper_ascii(std::string_view s) {
   std::string u(s);
@@ -58,22 +63,6 @@ std::int64_t read_integer(const FieldDef& f, std::string_view record) {
     return static_cast<std::int64_t>(v) - (std::int64_t{1} << (8 * n));
   }
   return static_cast<std::int64_t>(v);
-}
-
-// Writes the file beside its final place and renames it over the old one, so
-// a failed write leaves the old table whole.
-bool write_replacing(FileBuilder& builder, const std::filesystem::path& path) {
-  std::random_device random;
-  std::filesystem::path temp = path;
-  temp += ".~" + std::to_string(random());
-  if (!builder.write(temp)) return false;
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  return true;
 }
 
 // A rewrite builds the whole file in memory. Left to its defaults, the C
@@ -196,7 +185,15 @@ int KeyedTable::commit() {
   return save();
 }
 
-int KeyedTable::done(int code) {
+int KeyedTable::too_large(std::uint64_t size) const {
+  if (size <= size_limit_) return 0;
+  files::set_driver_error(files::kFileSystemError, "TPS-SIZE",
+                          "the file holds " + std::to_string(size) + " bytes, more than the " +
+                              std::to_string(size_limit_) + " such a table can have");
+  return files::kFileSystemError;
+}
+
+int KeyedTable::done(int code) const {
   if (code == 0) {
     files::clear_error();
   } else {
@@ -205,10 +202,16 @@ int KeyedTable::done(int code) {
   return code;
 }
 
-int KeyedTable::create(const std::filesystem::path& path, const TableDef& def, std::string name) {
+int KeyedTable::create(const std::filesystem::path& path, const TableDef& def, std::string name,
+                       bool keep_existing) {
+  files::StoreLock lock;
+  if (const int rc = lock.acquire(path); rc != 0) return done(rc);
+  std::error_code ec;
+  // Another program may have created it since this one looked.
+  if (keep_existing && std::filesystem::exists(path, ec)) return done(0);
   FileBuilder builder;
   builder.add_table(def, std::move(name));
-  if (!write_replacing(builder, path)) return write_failed(builder, path);
+  if (!builder.write(path, true)) return write_failed(builder, path);
   // Whatever a table kept of the file before is no longer its content.
   if (std::uint64_t* w = writes_of(identity_of(path))) ++*w;
   return done(0);
@@ -216,11 +219,24 @@ int KeyedTable::create(const std::filesystem::path& path, const TableDef& def, s
 
 int KeyedTable::open(const std::filesystem::path& path, std::string_view table) {
   if (open_) return done(files::kFileAlreadyOpen);
+  // From here to close() no other program changes the file: what is read
+  // now is what every change of this use starts from.
+  if (const int rc = lock_.acquire(path); rc != 0) return done(rc);
+  const int rc = open_locked(path, table);
+  if (rc != 0) lock_.release();
+  return rc;
+}
+
+int KeyedTable::open_locked(const std::filesystem::path& path, std::string_view table) {
   std::error_code ec;
+  if (lock_.held()) files::remove_stale_replacements(path);
   if (!std::filesystem::is_regular_file(path, ec)) {
     // A directory of that name cannot be opened as a file, as on Windows.
     return done(std::filesystem::exists(path, ec) ? files::kAccessDenied : files::kFileNotFound);
   }
+  // Opened to be changed, as the driver opens it: a file the user may not
+  // write is refused, never replaced behind the user's back.
+  if (!writable(path)) return done(files::kAccessDenied);
   const std::filesystem::path identity = identity_of(path);
   // The rows kept from the last close serve when the file is as it was left.
   const bool reuse =
@@ -256,6 +272,7 @@ int KeyedTable::close() {
   open_ = false;
   dirty_ = false;
   delist();
+  lock_.release();
   // The rows stay in memory, so that opening the unchanged file again costs
   // no reading; rows the file does not hold are dropped.
   kept_ = rc == 0;
@@ -290,18 +307,27 @@ bool read_fully(int fd, char* out, std::size_t n, off_t offset) {
 
 }  // namespace
 
-bool KeyedTable::read_whole(const std::filesystem::path& path, std::string& bytes, FileStamp& stamp) {
+namespace {
+bool writable(const std::filesystem::path& path) {
+  return ::access(path.c_str(), W_OK) == 0 || (errno != EACCES && errno != EROFS && errno != EPERM);
+}
+}  // namespace
+
+int KeyedTable::read_whole(const std::filesystem::path& path, std::string& bytes, FileStamp& stamp) const {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return done(files::kAccessDenied);
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) {
+  int rc = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? 0 : files::kAccessDenied;
+  if (rc == 0) {
     stamp = stamp_of(st);
+    rc = too_large(stamp.size);
+  }
+  if (rc == 0) {
     bytes.resize(static_cast<std::size_t>(st.st_size));
-    ok = read_fully(fd, bytes.data(), bytes.size(), 0);
+    if (!read_fully(fd, bytes.data(), bytes.size(), 0)) rc = files::kAccessDenied;
   }
   ::close(fd);
-  return ok;
+  return rc == 0 || rc == files::kFileSystemError ? rc : done(rc);
 }
 
 // Before every operation: one open, one status and one read of the header,
@@ -341,14 +367,24 @@ KeyedTable::FileStamp stamp_of(const std::filesystem::path& path) {
 }
 }  // namespace
 
-bool KeyedTable::read_whole(const std::filesystem::path& path, std::string& bytes, FileStamp& stamp) {
+namespace {
+bool writable(const std::filesystem::path& path) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  const auto perms = std::filesystem::status(path, ec).permissions();
+  return ec || (perms & std::filesystem::perms::owner_write) != std::filesystem::perms::none;
+}
+}  // namespace
+
+int KeyedTable::read_whole(const std::filesystem::path& path, std::string& bytes, FileStamp& stamp) const {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return done(files::kAccessDenied);
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  if (!in) return done(files::kAccessDenied);
   stamp = stamp_of(path);
+  if (const int rc = too_large(stamp.size); rc != 0) return rc;
   bytes.resize(static_cast<std::size_t>(stamp.size));
-  return static_cast<bool>(in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())));
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return done(files::kAccessDenied);
+  return 0;
 }
 
 KeyedTable::OnDisk KeyedTable::probe() const {
@@ -371,7 +407,7 @@ int KeyedTable::load() {
   // The file is read whole with one read, not a seek and a read per page.
   std::string bytes;
   FileStamp stamp;
-  if (!read_whole(path_, bytes, stamp)) return done(files::kAccessDenied);
+  if (const int rc = read_whole(path_, bytes, stamp); rc != 0) return rc;
   auto source = std::make_unique<MemorySource>(bytes);
   TpsFile file;
   auto report = [](const Fault& f) {
@@ -525,7 +561,7 @@ int KeyedTable::save() {
   }
   builder.keep_last_record_number(last_number_);
   builder.set_changes(changes_ + 1);
-  if (!write_replacing(builder, path_)) return write_failed(builder, path_);
+  if (!builder.write(path_, true)) return write_failed(builder, path_);
   ++changes_;
   stamp_ = stamp_of(path_);
   file_length_ = stamp_.size;

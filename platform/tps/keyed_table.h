@@ -2,10 +2,17 @@
 // saved-query store): create, open, ADD, PUT, DELETE with every key kept in
 // step, GET by key, SET and NEXT/PREVIOUS in physical or key order, BLOB
 // writes and sizes, and auto-numbering. The whole file is held in memory
-// and written anew, through a temporary file renamed over the old one, after
-// every change, with the header's change counter one higher; before every
-// operation the counter on disk is compared, so a change made through another
-// KeyedTable on the same file is seen.
+// and written anew after every change (files::Replacement: a new image on the
+// disk before it is renamed over the old one, with the old one's permissions,
+// through a symbolic link), with the header's change counter one higher;
+// before every operation the counter on disk is compared, so a change made
+// through another KeyedTable on the same file is seen.
+//
+// Several programs: open() takes the file's lock (files::StoreLock) and holds
+// it until close(), waiting at most files::kLockWait for another program to
+// let go, and reads the file again when it changed meanwhile; so a program's
+// changes always start from what the others saved. Holding the lock, open()
+// also removes the temporary files of a writer that was killed.
 //
 // Keys compare by their key bytes (keys.h): NOCASE and descending components
 // come with them. A key without DUP admits a key value once (ADD or PUT that
@@ -16,7 +23,7 @@
 // Deferred writes (defer_writes): while on, ADD, PUT and DELETE change the
 // table in memory only and the file is written once, at flush() or close(),
 // still through a temporary file, so a crash at any point leaves either the
-// old or the new table whole. Tables of one thread over the same file stay in
+// old or the new table whole. The lock keeps other programs out meanwhile. Tables of one thread over the same file stay in
 // step: before any operation a table first has the others' pending changes
 // written, and it rereads the file when another has written it.
 //
@@ -33,9 +40,11 @@
 // freed memory for reuse, so that every rewrite does not fault its pages in anew.
 //
 // Every operation sets the runtime's error state and returns its code:
-// 0, 2 (no file), 5 (a directory or an unreadable file), 33 (no current
+// 0, 2 (no file), 5 (a directory, an unreadable file, or one the user may
+// not write), 32 (another program holds the file), 33 (no current
 // record, or the end of the order), 35 (GET found nothing), 36 (not a table),
-// 37 (not open), 40, 47, 90 (cannot be written, with the reason in FILEERROR),
+// 37 (not open), 40, 47, 90 (cannot be written, or longer than the size
+// limit, with the reason in FILEERROR),
 // 94 (no record number left).
 #pragma once
 
@@ -49,6 +58,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/replacement.h"
 #include "platform/tps/definition.h"
 
 namespace tps {
@@ -72,10 +82,18 @@ class KeyedTable {
 
   // CREATE: a file holding one empty table with this definition (an empty
   // name is "UNNAMED"); an existing file is replaced. The table is not opened.
-  int create(const std::filesystem::path& path, const TableDef& def, std::string name = {});
+  // `keep_existing`: a file that is there by now (another program created it
+  // meanwhile) is kept and 0 returned.
+  int create(const std::filesystem::path& path, const TableDef& def, std::string name = {},
+             bool keep_existing = false);
   // OPEN: loads the file; `table` names one of several tables (empty: the
   // table with the lowest number). Every table of the file is kept on saves.
+  // The file's lock (files::StoreLock) is taken first and held until close();
+  // when another program holds it past the wait: 32. A file the user may not
+  // write: 5. A file longer than the size limit is not read: 90.
   int open(const std::filesystem::path& path, std::string_view table = {});
+  // The longest file open() reads (the format's own limit unless set).
+  void limit_size(std::uint64_t bytes) { size_limit_ = bytes; }
   // CLOSE: pending changes are written first; when that fails the table is
   // closed all the same, the file keeps its last written state, and the write
   // error is returned.
@@ -160,14 +178,16 @@ class KeyedTable {
 
   enum class OnDisk { Unchanged, Changed, Missing };
 
+  int open_locked(const std::filesystem::path& path, std::string_view table);
   int load();
   int read_rows(TpsFile& file, Table& t);
-  static bool read_whole(const std::filesystem::path& path, std::string& bytes, FileStamp& stamp);
+  int read_whole(const std::filesystem::path& path, std::string& bytes, FileStamp& stamp) const;
+  int too_large(std::uint64_t size) const;
   OnDisk probe() const;
   int save();
   int commit();  // save now, or mark pending while writes are deferred
   int sync();
-  int done(int code);
+  int done(int code) const;
   bool clashes(std::size_t key, const std::string& record, std::uint32_t except) const;
   Table& table() { return tables_[selected_]; }
   const Table& table() const { return tables_[selected_]; }
@@ -179,6 +199,9 @@ class KeyedTable {
   int read_row(std::uint32_t number);
 
   std::filesystem::path path_;
+  files::StoreLock lock_;
+  // A TopSpeed file gives its length in 32 bits.
+  std::uint64_t size_limit_ = 0xFFFFFFFFull;
   std::string wanted_table_;
   bool open_ = false;
   std::vector<Table> tables_;

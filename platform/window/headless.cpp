@@ -177,6 +177,8 @@ void Headless::reset() {
   refused_.clear();
   clipboard_.clear();
   now_ = 0;
+  limit_unscripted_ = true;
+  unscripted_ = 0;
   for (Slot& s : slots_) {
     s.due = s.window->timer();
     s.close_sent = false;
@@ -255,6 +257,10 @@ int Headless::message(const MessageRequest& request) {
     }
     // Texts of stored queries and tables are shown, never obeyed by the terminal.
     std::cerr << text::codepage::for_terminal(request.caption + ": " + body) << '\n';
+    if (limit_unscripted_ && ++unscripted_ > kUnscriptedLimit) {
+      throw UnscriptedMessages("more than " + std::to_string(kUnscriptedLimit) +
+                               " message boxes that no test answered; the last: " + request.caption + ": " + body);
+    }
   }
   messages_.push_back(m);
   return m.answer;

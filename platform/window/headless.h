@@ -9,12 +9,16 @@
 // their scripted answers; a message box that none answers is written to
 // standard error as one line "caption: text" (its line breaks made blanks)
 // and gets its default button; a file dialog that none answers is cancelled.
+// After reset() (a test) more than kUnscriptedLimit unanswered message boxes
+// throw UnscriptedMessages with the last box's text: a loop that asks again
+// after every default answer would otherwise never end.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +27,14 @@
 
 namespace window {
 
+struct UnscriptedMessages : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 class Headless final : public Backend {
  public:
+  static constexpr std::size_t kUnscriptedLimit = 100;
+
   struct ShownMessage {
     MessageRequest request;
     int answer = 0;
@@ -128,6 +138,8 @@ class Headless final : public Backend {
   std::vector<Slot> slots_;
   std::string clipboard_;
   std::int64_t now_ = 0;
+  bool limit_unscripted_ = false;  // set by reset(): a test drives the program
+  std::size_t unscripted_ = 0;
 };
 
 // The headless backend of the process (the default backend).

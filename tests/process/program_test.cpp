@@ -12,22 +12,26 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "bench/shell/shell_scratch.h"
 #include "engine/engine_state.h"
 #include "engine/export_run.h"
 #include "globals/globals.h"
 #include "globals/services.h"
 #include "platform/files/paths.h"
 #include "platform/tps/fixture.h"
+#include "platform/tps/keyed_table.h"
 #include "platform/runtime/runtime.h"
 #include "shell/main_locals.h"
 #include "shell/saved_queries.h"
 #include "shell/startup.h"
 #include "tests/platform/files/scratch_dir.h"
+#include "tests/process/program_support.h"
 #include "tests/support/csv.h"
 
 namespace {
@@ -35,10 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 using tps::fixture::Type;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+using process_test::Outcome;
 
 class Program : public ScratchDir {
  protected:
@@ -483,5 +484,229 @@ TEST_F(Program, TextsFromTheStoreReachTheTerminalEscaped) {
   EXPECT_EQ(after.select, "");
   EXPECT_EQ(after.where, "");
 }
+
+TEST_F(Program, SelectAndWhereTextsAreKeptUpTo49999Characters) {
+  customers(40);
+  store("Cust", "CUS.TPS");
+  // Blanks in the middle make the texts long; what ends them shows where they were cut.
+  const auto padded = [](const std::string& head, const std::string& tail, std::size_t length) {
+    return head + std::string(length - head.size() - tail.size(), ' ') + tail;
+  };
+  struct Case {
+    std::size_t length;
+    const char* header;
+    std::size_t lines;  // header included
+  };
+  // SELECT "CUS:CODE, ... CUS:NAME" and WHERE "CUS:CODE ... < 30": at 49,999
+  // characters both whole; at 50,000 the last character goes ("CUS:NAM", "< 3").
+  const Case cases[] = {{49999, "\"CUS:CODE\",\"CUS:NAME\"", 30}, {50000, "\"CUS:CODE\"", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    const std::string select = padded("CUS:CODE,", "CUS:NAME", c.length);
+    const std::string where = padded("CUS:CODE", "< 30", c.length);
+    fs::remove(dir_ / "OUT" / "CUS.CSV");
+    const Outcome r = run({"--auto=1", "--query=Cust", "--select=\"" + select + "\"", "--where=\"" + where + "\""});
+    EXPECT_EQ(r.status, 0) << r.err.substr(0, 300);
+    const auto lines = csv("OUT/CUS.CSV");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], c.header);
+    EXPECT_EQ(lines.size(), c.lines);
+    const Stored s = stored("Cust");
+    EXPECT_EQ(s.select.size(), 49999u);
+    EXPECT_TRUE(s.select == select.substr(0, 49999)) << "ends with \"" << s.select.substr(s.select.size() - 10) << "\"";
+    EXPECT_EQ(s.where.size(), 49999u);
+    EXPECT_TRUE(s.where == where.substr(0, 49999)) << "ends with \"" << s.where.substr(s.where.size() - 10) << "\"";
+  }
+}
+
+// ---- several programs on one store ------------------------------------------------
+// Runs started together, killed, or run as another user: POSIX processes.
+#ifndef _WIN32
+
+class SharedStore : public Program {
+ protected:
+  // Every row of the store as (name, tag), read as another program reads it.
+  std::vector<std::pair<std::string, int>> rows() const {
+    std::vector<std::pair<std::string, int>> all;
+    tps::KeyedTable t;
+    EXPECT_EQ(t.open(dir_ / "QMXSETUP.TPS"), 0);
+    t.set();
+    while (t.next() == 0) {
+      const std::string& r = t.buffer();
+      all.emplace_back(std::string(r.c_str() + 5), static_cast<unsigned char>(r[4]));
+    }
+    t.close();
+    return all;
+  }
+  int tagged() const {
+    int n = 0;
+    for (const auto& [name, tag] : rows()) n += tag != 0;
+    return n;
+  }
+  std::vector<std::string> temporary_files() const {
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("QMXSETUP.TPS.~", 0) == 0) found.push_back(name);
+    }
+    return found;
+  }
+};
+
+TEST_F(SharedStore, TwoUnattendedRunsStartedTogetherBothKeepTheirNewSelect) {
+  customers(5);
+  fs::create_directories(dir_ / "A");
+  fs::create_directories(dir_ / "B");
+  store("A", "CUS.TPS", "", "", "A\\");
+  store("B", "CUS.TPS", "", "", "B\\");
+  for (int i = 1; i <= 20; ++i) {
+    const std::string a = "CUS:CODE, A" + std::to_string(i), b = "CUS:NAME, B" + std::to_string(i);
+    process_test::Run first(dir_, {"--auto=1", "--query=A", "--select=\"" + a + "\""}, "a");
+    process_test::Run second(dir_, {"--auto=1", "--query=B", "--select=\"" + b + "\""}, "b");
+    const Outcome ra = first.finish(), rb = second.finish();
+    EXPECT_EQ(ra.status, 0) << ra.err;
+    EXPECT_EQ(rb.status, 0) << rb.err;
+    EXPECT_EQ(stored("A").select, a) << "pair " << i;
+    EXPECT_EQ(stored("B").select, b) << "pair " << i;
+    EXPECT_EQ(tagged(), 1) << "pair " << i;
+    if (HasFailure()) break;
+  }
+  EXPECT_EQ(rows().size(), 2u);
+}
+
+TEST_F(SharedStore, ARunMeetingTheStoreHeldWaitsForItOrEndsWithItsMessageAfterTheWait) {
+  customers(5);
+  store("Cust", "CUS.TPS");
+  {
+    // Held for a moment: the run waits, then exports and saves.
+    tps::KeyedTable holder;
+    ASSERT_EQ(holder.open(dir_ / "QMXSETUP.TPS"), 0);
+    process_test::Run run(dir_, {"--auto=1", "--query=Cust", "--select=CUS:NAME"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(run.running());  // it has been waiting
+    holder.close();
+    const Outcome r = run.finish();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(stored("Cust").select, "CUS:NAME");
+  }
+  {
+    // Held for longer than the wait: the run gives up with its message and
+    // changes nothing.
+    const std::string before = read(dir_ / "QMXSETUP.TPS");
+    tps::KeyedTable holder;
+    ASSERT_EQ(holder.open(dir_ / "QMXSETUP.TPS"), 0);
+    process_test::Run run(dir_, {"--auto=1", "--query=Cust", "--select=CUS:CODE"});
+    const auto started = std::chrono::steady_clock::now();
+    while (run.running() && std::chrono::steady_clock::now() - started < std::chrono::seconds(60)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(run.running()) << "still waiting after 60 s";
+    holder.close();
+    const Outcome r = run.finish();
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.err,
+              "File Access Error: File QMXSETUP.TPS could not be opened.  Error: File Is Already Locked (32).  Press "
+              "OK to end this application\n");
+    EXPECT_EQ(read(dir_ / "QMXSETUP.TPS"), before);
+    EXPECT_EQ(stored("Cust").select, "CUS:NAME");
+  }
+}
+
+TEST_F(SharedStore, KilledAtAnyMomentWhileSavingTheStoreStaysWholeAndItsTemporaryFilesGo) {
+  customers(5);
+  store("Cust", "CUS.TPS");
+  with_store([] {
+    bench::write_queries(
+        1000, [](int i) { return bench::StoredQuery{"Q" + std::to_string(i), false}; }, "CUS.TPS",
+        std::string(2000, 's'), std::string(500, 'w'), "CUS:NAME|STRING|||||2|*");
+  });
+  const std::size_t before = rows().size();
+  ASSERT_EQ(before, 1001u);
+  // How long a whole run takes here (the quickest of a few), so the kills fall over its save.
+  auto whole = std::chrono::microseconds::max();
+  for (int i = 0; i < 3; ++i) {
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(run({"--auto=1", "--query=Cust", "--select=CUS:CODE"}).status, 0);
+    whole = std::min(whole, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started));
+  }
+  std::mt19937 random(12345);
+  for (int i = 0; i < 30; ++i) {
+    process_test::Run run(dir_, {"--auto=1", "--query=Cust", "--select=CUS:NAME, CUS:CODE"});
+    // From a third of a whole run to past its end: the save is its last part.
+    std::this_thread::sleep_for(std::chrono::microseconds(whole.count() / 3 + random() % (whole.count() * 8 / 10 + 1)));
+    run.kill_now();
+    run.finish();
+    const auto all = rows();
+    ASSERT_EQ(all.size(), before) << "kill " << i;
+    EXPECT_LE(tagged(), 1) << "kill " << i;
+  }
+  // The next run that holds the store clears what killed runs left.
+  EXPECT_EQ(run({"--auto=1", "--query=Cust", "--select=CUS:CODE"}).status, 0);
+  EXPECT_EQ(temporary_files(), std::vector<std::string>{});
+  EXPECT_EQ(rows().size(), before);
+  EXPECT_EQ(tagged(), 1);
+}
+
+TEST_F(SharedStore, AStoreTooLargeOrAFieldListNoTableCouldHaveEndsWithMessage26) {
+  customers(5);
+  store("Cust", "CUS.TPS");
+  const fs::path store_file = dir_ / "QMXSETUP.TPS";
+  const std::string good = read(store_file);
+  // A list of one entry more than a table can have fields, MEMOs and BLOBs.
+  with_store([] {
+    bench::write_queries(
+        1, [](int) { return bench::StoredQuery{"Huge", false}; }, "CUS.TPS", "", "", std::string(131072, '*'));
+  });
+  Outcome r = run({"--auto=1", "--query=Huge"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.err,
+            "File Access Error: File QMXSETUP.TPS could not be opened.  Error: the field list of query Huge has 131072 "
+            "entries, more than a table can have (TPS-FIELDS).  Press OK to end this application\n");
+
+  // A sparse 64 GB store, and one just over the bound: refused before anything is read.
+  for (const std::uintmax_t size : {std::uintmax_t{64} << 30, (std::uintmax_t{256} << 20) + 1}) {
+    write(store_file, good);
+    fs::resize_file(store_file, size);
+    r = run({"--auto=1", "--query=Cust"});
+    EXPECT_NE(r.status, 0) << size;
+    EXPECT_EQ(r.err.rfind("File Access Error: File QMXSETUP.TPS could not be opened.  Error: the file holds " +
+                              std::to_string(size) + " bytes, more than the 268435456 such a table can have",
+                          0),
+              0u)
+        << r.err;
+    EXPECT_EQ(fs::file_size(store_file), size);
+  }
+}
+
+TEST_F(SharedStore, AStoreTheUserMayNotWriteIsRefusedWithItsMessageAndNeverRewritten) {
+  // Root writes any file: the program runs as an unprivileged user here.
+  const bool root = ::geteuid() == 0;
+  if (root && ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "running as root without setpriv to drop it";
+  const std::vector<std::string> as_user =
+      root ? std::vector<std::string>{"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"}
+           : std::vector<std::string>{};
+  customers(5);
+  store("Cust", "CUS.TPS");
+  const fs::path store_file = dir_ / "QMXSETUP.TPS";
+  fs::permissions(store_file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  // The folder and its files are the user's to read and write; only the store is not.
+  fs::permissions(dir_, fs::perms::all);
+  fs::permissions(dir_ / "OUT", fs::perms::all);
+  fs::permissions(dir_ / "CUS.TPS", fs::perms::all);
+  fs::remove(dir_ / "QMXSETUP.TPS.LCK");
+  const std::string before = read(store_file);
+  const Outcome r = process_test::Run(dir_, {"--auto=1", "--query=Cust", "--select=CUS:CODE"}, "run", as_user).finish();
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.err,
+            "File Access Error: File QMXSETUP.TPS could not be opened.  Error: Access Denied (5).  Press OK to end "
+            "this application\n");
+  EXPECT_EQ(read(store_file), before);
+  EXPECT_EQ(fs::status(store_file).permissions(),
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(temporary_files(), std::vector<std::string>{});
+}
+
+#endif
 
 }  // namespace

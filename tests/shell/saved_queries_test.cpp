@@ -259,10 +259,13 @@ TEST_F(SavedQueries, OneSaveRewritesTheFileOnce) {
   const auto all = rows();
   ASSERT_EQ(all.size(), 21u);
   for (const Row& r : all) EXPECT_EQ(r.tag, r.name == "Q20" ? 1 : 0) << r.name;
-  // No temporary file is left beside it.
-  int files = 0;
-  for (const auto& e : fs::directory_iterator(dir_)) files += e.path().filename().string().rfind("QMXSETUP", 0) == 0;
-  EXPECT_EQ(files, 1);
+  // No temporary file is left beside it; only its lock file.
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(dir_)) {
+    if (e.path().filename().string().rfind("QMXSETUP", 0) == 0) files.push_back(e.path().filename().string());
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"QMXSETUP.TPS", "QMXSETUP.TPS.LCK"}));
 }
 
 TEST_F(SavedQueries, AliasSeesTheStoreAndDeletesForIt) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/files/replacement.h"
 #include "tests/shell/main_window_support.h"
 
 namespace main_window_test {
@@ -70,6 +71,56 @@ TEST_F(Unattended, AFailedExportEndsWithANonZeroStatus) {
   EXPECT_NE(restart({"\\auto=1", "\\query=Cust"}), 0);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("2 OPEN(): File Not Found"), std::string::npos) << err;
+}
+
+TEST_F(Unattended, AFailedWriteOfTheStoreAtAnyStepKeepsTheOldStoreAndEndsWithItsMessage) {
+  const std::string table = customers(4);
+  // Long texts make a store of a few megabytes, written in several pieces.
+  for (int i = 0; i < 30; ++i) {
+    fetch_and_close(table, "Q" + std::to_string(i), "CUS:CODE" + std::string(40000, ' '));
+    restart();
+  }
+  fetch_and_close(table, "Cust", "CUS:NAME");
+  restart();
+  const fs::path store = dir_ / "QMXSETUP.TPS";
+  const std::string before = read(store);
+  // The writes one save makes, counted on a copy of the folder's store.
+  files::write_faults() = {};
+  ASSERT_EQ(restart({"\\auto=1", "\\query=Cust", "\\select=CUS:CODE"}), 0);
+  const std::uint64_t writes = files::write_faults().writes;
+  ASSERT_GE(writes, 4u);  // the pages in pieces, then the header over the first of them
+  write(store, before);
+
+  struct Case {
+    std::string what;
+    files::WriteFaults fault;
+  };
+  std::vector<Case> cases;
+  for (std::uint64_t n = 1; n <= writes; ++n) cases.push_back({"write " + std::to_string(n), {.fail_write = n}});
+  cases.push_back({"flush to disk", {.fail_sync = true}});
+  cases.push_back({"close", {.fail_close = true}});
+  cases.push_back({"rename", {.fail_rename = true}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    files::write_faults() = c.fault;
+    ::testing::internal::CaptureStderr();
+    const int status = restart({"\\auto=1", "\\query=Cust", "\\select=CUS:CODE"});
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    files::write_faults() = {};
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(err.rfind("Record was not updated: An error (writing ", 0), 0u) << err;
+    EXPECT_NE(err.find("QMXSETUP.TPS file."), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(read(store), before);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      if (e.path().filename().string().rfind("QMXSETUP.TPS.~", 0) == 0) left.push_back(e.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{});
+  }
+  // Nothing was lost: the next run saves.
+  EXPECT_EQ(restart({"\\auto=1", "\\query=Cust", "\\select=CUS:CODE"}), 0);
+  EXPECT_NE(read(store), before);
 }
 
 }  // namespace

@@ -256,4 +256,27 @@ TEST_F(FileManagerTest, RelationManagerDeletesAfterConfirmationAndOffersARetry) 
   r.Kill();
 }
 
+// Unscripted, every retry takes the default Yes and the delete of a row that
+// never comes back would ask for ever: the test ends with the last question.
+TEST_F(FileManagerTest, ADeleteRetriedWithoutEndFailsTheTestWithItsLastMessage) {
+  abc::FileManager& m = declare();
+  abc::RelationManager r;
+  r.Init(m, 1);
+  ASSERT_EQ(r.Open(), 0);
+  set(m, 7, "gone");  // no row has this number
+  ::testing::internal::CaptureStderr();
+  try {
+    r.Delete(0);
+    ADD_FAILURE() << "the retries ended";
+  } catch (const window::UnscriptedMessages& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "more than 100 message boxes that no test answered; the last: Record was not deleted: An error (Record "
+              "Not Found (35)) was experienced when deleting a record from the ITEMS.TPS file.");
+  }
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(window::headless().messages().size(), 100u);
+  r.Close();
+  r.Kill();
+}
+
 }  // namespace

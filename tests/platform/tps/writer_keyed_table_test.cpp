@@ -3,6 +3,10 @@
 // key that holds only tagged rows, auto-numbering, BLOB writes and sizes, two
 // tables over one file seeing each other's changes, and the error codes.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -380,6 +384,115 @@ TEST_F(KeyedTableTest, DeferredChangesAreWrittenOnceAndAFailedWriteLosesNoneOfTh
   insert_query(table, "too long", 0, "much longer than ten");
   EXPECT_EQ(table.close(), files::kFileSystemError);
   EXPECT_EQ(file_bytes(path), written);
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+#ifndef _WIN32
+TEST_F(KeyedTableTest, ARewriteKeepsTheFilesPermissionsOwnerAndLink) {
+  // Its permission bits: a store with passwords stays the owner's alone.
+  for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
+                               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read}) {
+    fs::permissions(path, mode);
+    insert_query(table, "perms " + std::to_string(static_cast<int>(mode)), 0);
+    EXPECT_EQ(fs::status(path).permissions(), mode);
+  }
+  // Its owner and group, where this process may set them.
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    insert_query(table, "owner", 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+  }
+  ASSERT_EQ(table.close(), 0);
+
+  // A link is written through: the link stays and its target changes.
+  fs::create_directories(dir / "real");
+  const fs::path real = dir / "real" / "STORE.TPS", link = dir / "LINK.TPS";
+  fs::copy_file(path, real);
+  fs::create_symlink(fs::path("real") / "STORE.TPS", link);
+  tps::KeyedTable linked;
+  ASSERT_EQ(linked.open(link), 0);
+  insert_query(linked, "through the link", 0);
+  ASSERT_EQ(linked.close(), 0);
+  EXPECT_TRUE(fs::is_symlink(link));
+  tps::KeyedTable reader;
+  ASSERT_EQ(reader.open(real), 0);
+  set_name(reader, "through the link");
+  EXPECT_EQ(reader.fetch(kByQueryName), 0);
+  reader.close();
+  EXPECT_EQ(names_in(dir / "real"), (std::vector<std::string>{"STORE.TPS", "STORE.TPS.LCK"}));
+}
+#endif
+
+// A new image renamed into place cannot be written into another name of the
+// old file: the name written gets the change, the other name keeps the old
+// table whole (never half of each).
+TEST_F(KeyedTableTest, AHardLinkIsSplitWithTheOtherNameKeepingTheOldTable) {
+  insert_query(table, "before", 1);
+  ASSERT_EQ(table.close(), 0);
+  const fs::path other = dir / "OTHER.TPS";
+  fs::create_hard_link(path, other);
+  const std::string before = file_bytes(path);
+  ASSERT_EQ(table.open(path), 0);
+  insert_query(table, "after", 0);
+  ASSERT_EQ(table.close(), 0);
+  EXPECT_EQ(file_bytes(other), before);
+  EXPECT_EQ(fs::hard_link_count(path), 1u);
+  tps::KeyedTable reader;
+  ASSERT_EQ(reader.open(path), 0);
+  EXPECT_EQ(reader.records(), 2);
+}
+
+TEST_F(KeyedTableTest, OpeningClearsTheTemporaryFilesOfAKilledWriterAndNothingElse) {
+  ASSERT_EQ(table.close(), 0);
+  for (const char* name : {"QMXSETUP.TPS.~0123456789abcdef", "QMXSETUP.TPS.~3141592653", "QMXSETUP.TPS.~notes",
+                           "OTHER.TPS.~0123456789abcdef", "QMXSETUP.TPS.bak"}) {
+    std::ofstream(dir / name) << "left behind";
+  }
+  ASSERT_EQ(table.open(path), 0);
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"OTHER.TPS.~0123456789abcdef", "QMXSETUP.TPS",
+                                                            "QMXSETUP.TPS.LCK", "QMXSETUP.TPS.bak",
+                                                            "QMXSETUP.TPS.~notes"}));
+}
+
+TEST_F(KeyedTableTest, AFileLargerThanTheTableMayBeIsNotRead) {
+  insert_query(table, "kept", 1);
+  ASSERT_EQ(table.close(), 0);
+  const std::uintmax_t size = fs::file_size(path);
+  // Beyond what the format's 32-bit file length can give (a sparse file), and beyond a limit set.
+  const fs::path huge = dir / "HUGE.TPS";
+  fs::copy_file(path, huge);
+  fs::resize_file(huge, std::uintmax_t{64} << 30);
+  tps::KeyedTable t;
+  EXPECT_EQ(t.open(huge), files::kFileSystemError);
+  EXPECT_EQ(files::file_error_code(), "TPS-SIZE");
+  EXPECT_NE(files::file_error().find("68719476736 bytes"), std::string::npos) << files::file_error();
+  t.limit_size(size - 1);
+  EXPECT_EQ(t.open(path), files::kFileSystemError);
+  t.limit_size(size);
+  EXPECT_EQ(t.open(path), 0);
+  EXPECT_EQ(t.records(), 1);
+}
+
+TEST_F(KeyedTableTest, AFileTheUserMayNotWriteIsRefusedAndNeverReplaced) {
+#ifndef _WIN32
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes any file; the program's test runs this as another user";
+#endif
+  insert_query(table, "kept", 1);
+  ASSERT_EQ(table.close(), 0);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string before = file_bytes(path);
+  EXPECT_EQ(table.open(path), files::kAccessDenied);
+  EXPECT_EQ(file_bytes(path), before);
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
 TEST_F(KeyedTableTest, PagesInKeyOrderFromAValueAndFromAKeptPosition) {
