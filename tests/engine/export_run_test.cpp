@@ -197,22 +197,22 @@ TEST_F(ExportRun, ALocationWithoutBackslashKeepsTheLastDirectoryAndName) {
 }
 
 TEST_F(ExportRun, AnOutputThatWouldBeTheInputTableIsRefused) {
-  // A table whose name holds no ".TPS", exported into its own directory:
-  // the output would be named like the table itself.
+  // A folder named like a table cuts the output's name at its ".TPS": the
+  // CSV of d.tps\ is d.CSV beside it, which here is the input table itself.
   tps::fixture::File file;
   file.table("PRE").field("NUMBER", Type::Long).row().set("NUMBER", 1);
-  const std::string table = write_table(file, "PLAIN");
-  fs::create_directories(dir_ / "elsewhere");
-  fs::create_directory_symlink(dir_, dir_ / "here");
-  const std::string before = read(dir_ / "PLAIN");
+  const std::string table = write_table(file, "d.CSV");
+  fs::create_symlink(dir_ / "d.CSV", dir_ / "link.CSV");
+  const std::string before = read(dir_ / "d.CSV");
 
   struct Case {
     std::string input;
     std::string location;
   };
   const Case cases[] = {
-      {table, at("")},
-      {table, at("here\\")},  // another way to the same directory
+      {table, at("d.tps\\")},
+      {at("link.CSV"), at("link.tps\\")},  // another name for the same file
+      {table, at("link.tps\\")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.location);
@@ -224,17 +224,19 @@ TEST_F(ExportRun, AnOutputThatWouldBeTheInputTableIsRefused) {
     EXPECT_EQ(m.text, "The output file would overwrite the input table " + std::string(engine::OutputFileName.view()));
     EXPECT_EQ(m.caption, "5 OPEN()");
     EXPECT_EQ(m.icon, window::Icon::Asterisk);
-    EXPECT_EQ(read(dir_ / "PLAIN"), before);
+    EXPECT_EQ(read(dir_ / "d.CSV"), before);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.CSV"));
     EXPECT_EQ(globals::GLO_FETCHEDNO, 0);  // the loop ended at the first write
     EXPECT_EQ(globals::PreviewQueue.records(), 0u);
   }
 
-  // Into another directory the same table exports as usual, under its own name.
+  // Into its own folder the same table exports under its whole name and ".CSV".
   window::headless().reset();
-  globals::GLO_OUTPUTCSVLOCATION = at("elsewhere\\");
+  globals::GLO_OUTPUTCSVLOCATION = at("");
   EXPECT_EQ(run(table), engine::kExportDone);
   EXPECT_TRUE(messages().empty());
-  EXPECT_EQ(read(dir_ / "elsewhere" / "PLAIN"), "\"PRE:PTR\",\"PRE:NUMBER\"\r\n\"2\",\"1\"\r\n");
+  EXPECT_EQ(read(dir_ / "d.CSV"), before);
+  EXPECT_EQ(read(dir_ / "d.CSV.CSV"), "\"PRE:PTR\",\"PRE:NUMBER\"\r\n\"2\",\"1\"\r\n");
 }
 
 TEST(PrepareWhere, LineBreaksBecomeBlanksAndTheTextStartsAtItsFirstCharacter) {
