@@ -358,12 +358,15 @@ TEST_F(Program, AnOutputPathLongerThanItsTextIsRefusedNotCut) {
 TEST_F(Program, ABareOutputNameIsAFileInTheWorkingDirectory) {
   customers(3);
   store("Bare", "CUS.TPS", "", "", "result.csv");
-  const bool root_had = fs::exists("/result.CSV");
+  // Nothing is written at the root of the file system (as the super-user
+  // could), under either name.
+  const bool root_had[] = {fs::exists("/result.CSV"), fs::exists("/CUS.CSV")};
   const Outcome r = run({"--auto=1", "--query=Bare"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(csv("result.CSV").size(), 4u);
-  EXPECT_EQ(fs::exists("/result.CSV"), root_had);
+  EXPECT_EQ(fs::exists("/result.CSV"), root_had[0]);
+  EXPECT_EQ(fs::exists("/CUS.CSV"), root_had[1]);
 }
 
 TEST_F(Program, AWorkingDirectoryDeeperThanItsTextEndsTheProgram) {
