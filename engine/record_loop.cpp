@@ -90,7 +90,9 @@ bool output_is_input(RunState& run) {
 }
 
 // A failed write of the output is reported once per run and marked in
-// RunResult; the run reads on, and every later write tries again. The
+// RunResult; the run reads on, and every later write tries again (once the
+// run has a file of its own: a first write that could not create one ends
+// the writes). The
 // message names the file: one that could not be made, or one that holds only
 // part of the export once a write into it failed.
 void report_output_failure(RunState& run, std::string_view operation) {
