@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +19,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/engine_state.h"
@@ -77,10 +80,19 @@ class Program : public ScratchDir {
     return pid;
   }
 
-  // Waits for a program that start() began, and reads back what it left.
+  // Waits for a program that start() began, and reads back what it left. One
+  // that has not ended within 30 s hangs: it is ended (status 128 + 9).
   Outcome finish(pid_t pid, int slot = 0) const {
     int status = 0;
-    waitpid(pid, &status, 0);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > give_up) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     Outcome r;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     r.out = read(output(".stdout", slot));
@@ -325,9 +337,7 @@ TEST_F(Program, WhatIsNotACsvFileUnderTheCsvsNameStaysAndTheRunFails) {
     SCOPED_TRACE(c.what);
     c.make();
     const auto before = everything_under(dir_);
-    ::alarm(20);  // a FIFO must not hold the run
-    const Outcome r = run({"--auto=1", "--query=Cust"});
-    ::alarm(0);
+    const Outcome r = run({"--auto=1", "--query=Cust"});  // a FIFO must not hold it
     EXPECT_NE(r.status, 0);
     EXPECT_EQ(r.err, "5 OPEN(): Access Denied OUT\\CUS.CSV\n");
     auto after = everything_under(dir_);
