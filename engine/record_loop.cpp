@@ -175,7 +175,10 @@ void FlushOutput(RunState& run) {
     remaining -= piece;
     start += piece;
   }
-  if (DOSOUT.close() != 0) report_output_failure(run, "CLOSE()");
+  if (DOSOUT.close() != 0) {
+    report_output_failure(run, "CLOSE()");
+    run.OutputLengthUnsure = true;
+  }
 }
 
 void ExportRecords(RunState& run) {

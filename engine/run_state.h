@@ -115,8 +115,8 @@ struct RunState {
   bool OutputRefused = false;  // no write of this run may touch the output file
   std::string OutputTooLong;   // the default output location that did not fit its setting
   // The output file as this run created it and last wrote it; each write
-  // finds it so or writes nothing. The length is unsure after a write that
-  // failed part-way (how much of it reached the file is not known).
+  // finds it so or writes nothing. The length is unsure after a write or a
+  // close that failed (how much reached the file is not known).
   files::FileIdentity Output;
   bool OutputLengthUnsure = false;
   std::string InputPath;       // the opened input table's full path
