@@ -30,8 +30,9 @@ class File {
 
   // Access mode: low nibble 0 read, 1 write, 2 read and write; high nibble the
   // sharing: 0x10 deny all, 0x20 deny write, 0x30 deny read, 0x40 deny none.
+  // It never waits: a FIFO without a reader or a denying open elsewhere fails
+  // at once.
   std::error_code open(const std::filesystem::path& path, int access_mode);
-  // Opening never waits: a FIFO without a reader or a busy lock fails at once.
   // Appends n bytes at the end of the file.
   std::error_code append(const char* data, std::size_t n);
   // The open file's identity and length, from the handle alone.
