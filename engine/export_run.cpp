@@ -45,20 +45,41 @@ void take_date_stamp() {
   DateStamp = text::lower(stamp);
 }
 
-void split_output_location() {
-  if (text::blank(GLO_OUTPUTCSVLOCATION.view()))
-    GLO_OUTPUTCSVLOCATION = globals::GLO_WorkingDir.str() + "\\OUT\\";
+void take_base_name(std::string_view file_part) {
+  OutputBaseName = file_part.substr(0, 49);
+  const std::size_t q = text::instring(".CSV", text::upper(OutputBaseName.view()));
+  if (q > 0) OutputBaseName = OutputBaseName.view().substr(0, q - 1);
+}
+
+void split_output_location(RunState& run) {
+  if (text::blank(GLO_OUTPUTCSVLOCATION.view())) {
+    std::string location = globals::GLO_WorkingDir.str() + "\\OUT\\";
+    // Cut to the setting's size, the default would name another folder:
+    // the run keeps its names and refuses to write (at its first write).
+    if (location.size() > GLO_OUTPUTCSVLOCATION.kMaxLength) {
+      run.OutputTooLong = location;
+      return;
+    }
+    GLO_OUTPUTCSVLOCATION = location;
+  }
   std::string location = GLO_OUTPUTCSVLOCATION.str();
   slashes_to_backslashes(location);
   GLO_OUTPUTCSVLOCATION = location;
 
   const std::string_view clipped = text::clip(GLO_OUTPUTCSVLOCATION.view());
   const std::size_t p = last_backslash(clipped);
-  if (p == 0) return;  // no directory named: the last call's names stand
+  if (p == 0) {
+    // No directory named: the last call's names stand. With none before
+    // either, a bare file name is one in the working directory (not in the
+    // root, where an empty directory would put it).
+    if (text::blank(OutputDir.view()) && text::blank(OutputBaseName.view()) && !clipped.empty()) {
+      OutputDir = text::clip(globals::GLO_WorkingDir.view());
+      take_base_name(clipped);
+    }
+    return;
+  }
   OutputDir = clipped.substr(0, p - 1);
-  OutputBaseName = clipped.substr(p, 49);
-  const std::size_t q = text::instring(".CSV", text::upper(OutputBaseName.view()));
-  if (q > 0) OutputBaseName = OutputBaseName.view().substr(0, q - 1);
+  take_base_name(clipped.substr(p));
 }
 
 void split_input_path(std::string path) {
@@ -115,7 +136,7 @@ BYTE ExportTable(std::string_view mode, std::string_view path_argument) {
   std::string input_location = globals::GLO_INPUTTPSLOCATION.str();
   slashes_to_backslashes(input_location);
   globals::GLO_INPUTTPSLOCATION = input_location;
-  split_output_location();
+  split_output_location(run);
   split_input_path(path);
 
   int rc = 0;

@@ -31,8 +31,12 @@ void show_progress(RunState& run) {
 }
 
 // The name of the run's output file, from the output location's directory
-// and file part (or the input table's name), cut before its ".TPS".
-void name_output_file() {
+// and file part (or the input table's name): cut before its ".TPS", or, where
+// it holds none, with the stamp and ".CSV" after the whole name, so the file
+// replaced at the first write is always one named as a CSV (never the input
+// table's namesake, such as a ".bashrc" beside it). The full name, which may
+// be longer than OutputFileName holds.
+std::string output_file_name() {
   if (!text::blank(OutputBaseName.view())) InputFileName = OutputBaseName.str() + ".TPS";
   std::string name(text::clip(OutputDir.view()));
   name += '\\';
@@ -41,12 +45,35 @@ void name_output_file() {
   file_part = file_part.substr(0, file_part.find("\\!"));
   name += file_part;
   const std::size_t p = text::instring(".TPS", text::upper(name));
-  if (p > 0) {
-    name.resize(p - 1);
-    name += text::clip(DateStamp.view());
-    name += ".CSV";
+  if (p > 0) name.resize(p - 1);
+  name += text::clip(DateStamp.view());
+  name += ".CSV";
+  return name;
+}
+
+// The run writes no more to its output file: one message, and the loop
+// reads no further.
+void refuse_output(RunState& run, int code, const std::string& message) {
+  files::set_error(code);
+  window::message(message, text::int_text(code) + " OPEN()", window::Icon::Asterisk);
+  run.RunResult = 3;
+  run.OutputRefused = true;
+  run.StopReading = true;
+}
+
+// A name that does not fit OutputFileName would be cut and the cut name used:
+// another file, maybe one that exists. The run refuses it before any file is
+// touched.
+bool name_output_file(RunState& run) {
+  const std::string name = run.OutputTooLong.empty() ? output_file_name() : run.OutputTooLong;
+  if (!run.OutputTooLong.empty() || name.size() > OutputFileName.kMaxLength) {
+    refuse_output(run, files::kInvalidFilename,
+                  "The output file's path is longer than " + text::int_text(OutputFileName.kMaxLength) +
+                      " characters: " + name);
+    return false;
   }
   OutputFileName = name;
+  return true;
 }
 
 // An input table whose name holds no ".TPS", exported into its own directory
@@ -57,17 +84,15 @@ void name_output_file() {
 // refused before the file is touched, with one message, and reads no further.
 bool output_is_input(RunState& run) {
   if (!files::same_file(OutputFileName.view(), run.InputPath)) return false;
-  files::set_error(files::kAccessDenied);
-  window::message("The output file would overwrite the input table " + std::string(text::clip(OutputFileName.view())),
-                  text::int_text(files::error_code()) + " OPEN()", window::Icon::Asterisk);
-  run.RunResult = 3;
-  run.OutputRefused = true;
-  run.StopReading = true;
+  refuse_output(run, files::kAccessDenied,
+                "The output file would overwrite the input table " + std::string(text::clip(OutputFileName.view())));
   return true;
 }
 
 // A failed write of the output is reported once per run and marked in
-// RunResult; the run reads on, and every later write tries again. The
+// RunResult; the run reads on, and every later write tries again (once the
+// run has a file of its own: a first write that could not create one ends
+// the writes). The
 // message names the file: one that could not be made, or one that holds only
 // part of the export once a write into it failed.
 void report_output_failure(RunState& run, std::string_view operation) {
@@ -81,6 +106,18 @@ void report_output_failure(RunState& run, std::string_view operation) {
   run.RunResult = 3;
 }
 
+// Whether the file this write opened is still the run's own: the one its
+// first write created, as long as the run's writes made it. Another program
+// that replaced it (another run's first write into the same name) or wrote
+// to it would otherwise get this run's lines mixed into its file.
+bool still_ours(RunState& run) {
+  const files::FileIdentity& now = DOSOUT.identity();
+  if (!now.same_file(run.Output) || (!run.OutputLengthUnsure && now.length != run.Output.length)) return false;
+  run.Output.length = now.length;
+  run.OutputLengthUnsure = false;
+  return true;
+}
+
 }  // namespace
 
 void FlushOutput(RunState& run) {
@@ -90,18 +127,33 @@ void FlushOutput(RunState& run) {
   // current at the run's first write holds for the later ones too.
   if (run.FlushCount == 0) {
     files::setpath(globals::GLO_WorkingDir.view());
-    name_output_file();
+    if (!name_output_file(run)) return;
     if (output_is_input(run)) return;
-    DOSOUT.remove();  // a file that is not there is no failure; one that stays fails the CREATE
+    // A file that is not there is no failure; anything that stays (a file
+    // another program holds, a folder, a FIFO, a device) fails the CREATE too.
+    DOSOUT.remove();
     // The CREATE's failure names the cause (a directory that may not be
     // written, a full disk); the OPEN that follows could only say that no
-    // file is there.
-    if (DOSOUT.create() != 0) report_output_failure(run, "OPEN()");
+    // file is there. With no file of its own the run writes nowhere: a later
+    // write could only reach a file that someone else made or holds.
+    if (DOSOUT.create() != 0) {
+      report_output_failure(run, "OPEN()");
+      run.OutputRefused = true;
+      return;
+    }
+    run.Output = DOSOUT.identity();
   }
   ++run.FlushCount;
 
   if (DOSOUT.open(files::DosFile::kWriteDenyAll) != 0) {
     report_output_failure(run, "OPEN()");
+    return;
+  }
+  if (!still_ours(run)) {
+    DOSOUT.close();
+    refuse_output(run, files::kRecordChangedByAnotherStation,
+                  "The output file " + std::string(text::clip(OutputFileName.view())) +
+                      " was changed by another program; no more lines were written to it");
     return;
   }
   std::size_t remaining = text::clip(run.OutputText).size();
@@ -116,12 +168,17 @@ void FlushOutput(RunState& run) {
     // user must hear of it rather than take the file for whole.
     if (DOSOUT.add(piece) != 0) {
       report_output_failure(run, "ADD()");
+      run.OutputLengthUnsure = true;
       break;
     }
+    run.Output.length += piece;
     remaining -= piece;
     start += piece;
   }
-  if (DOSOUT.close() != 0) report_output_failure(run, "CLOSE()");
+  if (DOSOUT.close() != 0) {
+    report_output_failure(run, "CLOSE()");
+    run.OutputLengthUnsure = true;
+  }
 }
 
 void ExportRecords(RunState& run) {

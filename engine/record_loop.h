@@ -5,8 +5,10 @@
 // close request of the window ends the loop as the end of the table does and
 // is posted again afterwards for the window's own loop; other events pass.
 // FlushOutput names the output file at the run's first write (deleting and
-// creating it), and appends the pending text at every write in pieces of at
-// most 64000 bytes, opening and closing the file each time.
+// creating it; the name always ends in ".CSV", and only a file is replaced),
+// and appends the pending text at every write in pieces of at most 64000
+// bytes, opening and closing the file each time and writing only while the
+// file is the one the run created and last wrote.
 #pragma once
 
 #include "engine/run_state.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "globals/globals.h"
+#include "platform/files/dos_file.h"
 #include "platform/queue/queue.h"
 #include "platform/text/text.h"
 
@@ -112,6 +113,12 @@ struct RunState {
   // ---- the record loop and the output file ----
   bool StopReading = false;    // the output was refused: the loop ends
   bool OutputRefused = false;  // no write of this run may touch the output file
+  std::string OutputTooLong;   // the default output location that did not fit its setting
+  // The output file as this run created it and last wrote it; each write
+  // finds it so or writes nothing. The length is unsure after a write or a
+  // close that failed (how much reached the file is not known).
+  files::FileIdentity Output;
+  bool OutputLengthUnsure = false;
   std::string InputPath;       // the opened input table's full path
   std::string Caption;         // the progress caption, built in place
 

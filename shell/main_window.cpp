@@ -52,10 +52,18 @@ void read_command_line() {
 }
 
 // The directory the program started in, for good. Its closing separator goes,
-// except where it is all there is: the root stays the root.
-void fix_working_directory() {
-  GLO_WorkingDir = files::longpath(files::shortpath());
-  std::string dir = GLO_WorkingDir.str();
+// except where it is all there is: the root stays the root. A path longer than
+// GLO_WorkingDir holds is refused (false, with a message): cut, it would name
+// another folder, whose store and output the program would then use.
+bool fix_working_directory(std::string_view caption) {
+  std::string dir = files::longpath(files::shortpath());
+  if (text::clip(dir).size() > GLO_WorkingDir.kMaxLength) {
+    window::message("The working directory's path is longer than " + text::int_text(GLO_WorkingDir.kMaxLength) +
+                        " characters: " + dir,
+                    caption, window::Icon::Exclamation);
+    return false;
+  }
+  GLO_WorkingDir = dir;
   const std::size_t n = text::clip(dir).size();
   if (n > 0 && (dir[n - 1] == '\\' || dir[n - 1] == '/')) {
     const bool root = n == 1 || (n == 3 && dir[1] == ':');
@@ -65,6 +73,7 @@ void fix_working_directory() {
     }
   }
   files::setpath(GLO_WorkingDir.view());
+  return true;
 }
 
 void bind_functions() {
@@ -120,7 +129,11 @@ abc::BYTE MainWindowManager::Init() {
   SetToolbar(run_.toolbar);
   globals::CallRequest = 0;
   globals::CallResponse = 0;
-  fix_working_directory();
+  if (!fix_working_directory(run_.window.property(window::PROP_Text))) {
+    // No window, no store: the program ends here, and says so in its status.
+    runtime::set_exit_status(1);
+    return abc::Level_Fatal;
+  }
   window::set_system_property(window::PROP_TipDisplay, 3000);
   window::set_system_property(window::PROP_TipDelay, 10);
 

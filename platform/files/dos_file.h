@@ -5,11 +5,25 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/files/name_source.h"
 
 namespace files {
+
+// What tells one file from another (its device and file number, so another
+// name or a link for it counts as the same file) and how long it is.
+struct FileIdentity {
+  bool known = false;
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  std::uint64_t length = 0;
+
+  bool same_file(const FileIdentity& o) const { return known && o.known && device == o.device && file == o.file; }
+};
 
 namespace os {
 class File;
@@ -26,10 +40,12 @@ class DosFile {
   DosFile(const DosFile&) = delete;
   DosFile& operator=(const DosFile&) = delete;
 
-  // REMOVE: deletes the named file (2 when there is none). 52 while open.
+  // REMOVE: deletes the named file (2 when there is none). 52 while open; 5
+  // for anything but a regular file or a link to one, which stays as it is.
   int remove();
   // CREATE: makes the named file empty, creating it when missing; the file
-  // stays closed. 52 while open.
+  // stays closed. 52 while open; 5 for anything but a regular file or a link
+  // to one, which stays as it is.
   int create();
   // OPEN(file, mode): opens the named file, which must exist; mode as the
   // runtime's (low nibble 0 read, 1 write, 2 both; high nibble the sharing,
@@ -43,12 +59,24 @@ class DosFile {
   // CLOSE. 37 when not open.
   int close();
 
+  // The file the last CREATE made (length 0), or the open file as the last
+  // OPEN found it; unknown after either failed.
+  const FileIdentity& identity() const { return identity_; }
+
   char* record() { return record_.get(); }
   const char* record() const { return record_.get(); }
   bool is_open() const;
 
  private:
+  // The name variable's text and its operating system path, kept from the
+  // last call: a file written piece by piece is named the same every time.
+  // Null, with the error posted, when the name is empty.
+  const std::filesystem::path* named_path();
+
   NameSource name_;
+  std::string last_name_;
+  std::filesystem::path last_path_;
+  FileIdentity identity_;
   std::unique_ptr<char[]> record_;
   std::unique_ptr<os::File> file_;
 };

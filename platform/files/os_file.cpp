@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/files/dos_file.h"
 #include "platform/files/errors.h"
 
 #ifdef _WIN32
@@ -10,6 +11,7 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -118,15 +120,51 @@ std::error_code File::close() {
 
 bool File::is_open() const { return handle_ != nullptr; }
 
-std::error_code create_empty(const std::filesystem::path& path) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return {static_cast<int>(GetLastError()), std::system_category()};
-  CloseHandle(h);
+namespace {
+
+std::error_code last_error() { return {static_cast<int>(GetLastError()), std::system_category()}; }
+std::error_code refused() { return {ERROR_ACCESS_DENIED, std::system_category()}; }
+
+std::error_code handle_identity(HANDLE h, FileIdentity& out) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info)) return last_error();
+  out.known = true;
+  out.device = info.dwVolumeSerialNumber;
+  out.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  out.length = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   return {};
 }
 
+// A name that exists as something other than a file (or a link to one) is
+// not ours to replace: a folder, a device.
+bool not_a_file(const std::filesystem::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0;
+}
+
+}  // namespace
+
+std::error_code File::identity(FileIdentity& out) const {
+  out = {};
+  return handle_identity(static_cast<HANDLE>(handle_), out);
+}
+
+std::error_code create_empty(const std::filesystem::path& path, FileIdentity& created) {
+  created = {};
+  if (not_a_file(path)) return refused();
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return last_error();
+  // A device reached by its reserved name (NUL, COM1 ...) opens as one.
+  std::error_code ec = GetFileType(h) == FILE_TYPE_DISK ? handle_identity(h, created) : refused();
+  CloseHandle(h);
+  if (ec) created = {};
+  return ec;
+}
+
 std::error_code remove_file(const std::filesystem::path& path) {
-  if (!DeleteFileW(path.c_str())) return {static_cast<int>(GetLastError()), std::system_category()};
+  if (not_a_file(path)) return refused();
+  if (!DeleteFileW(path.c_str())) return last_error();
   return {};
 }
 
@@ -141,7 +179,9 @@ std::error_code File::open(const std::filesystem::path& path, int access_mode) {
   int access = access_mode & 0x0F, share = access_mode & 0xF0;
   // Every write appends, so a writable handle is opened for appending: no seek
   // to the end before each write.
-  int flags = (access == 0 ? O_RDONLY : (access == 1 ? O_WRONLY : O_RDWR) | O_APPEND) | O_CLOEXEC;
+  // Non-blocking: a FIFO under the name would otherwise hold the open until
+  // a reader comes (regular files ignore the flag).
+  int flags = (access == 0 ? O_RDONLY : (access == 1 ? O_WRONLY : O_RDWR) | O_APPEND) | O_CLOEXEC | O_NONBLOCK;
   int fd = ::open(path.c_str(), flags);
   if (fd < 0) return last_error();
   // Sharing as far as POSIX goes: advisory whole-file locks. A denying open
@@ -182,37 +222,96 @@ std::error_code File::close() {
 bool File::is_open() const { return fd_ >= 0; }
 
 namespace {
-// Whether another open of the file denies us; Windows refuses to truncate or
-// delete a file that is open elsewhere, and the advisory lock tells us so here.
-bool held_elsewhere(int fd) {
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return true;
-  ::flock(fd, LOCK_UN);
-  return false;
+
+std::error_code refused() { return std::make_error_code(std::errc::permission_denied); }
+
+void identity_of(const struct stat& st, FileIdentity& out) {
+  out.known = true;
+  out.device = static_cast<std::uint64_t>(st.st_dev);
+  out.file = static_cast<std::uint64_t>(st.st_ino);
+  out.length = static_cast<std::uint64_t>(st.st_size);
 }
+
+// What the name stands for now. A link counts as what it leads to; a link
+// that leads nowhere is no file (creating through it would make a file
+// wherever it points).
+std::error_code look_up(const std::filesystem::path& path, struct stat& st) {
+  if (::stat(path.c_str(), &st) == 0) return {};
+  std::error_code ec = last_error();
+  struct stat link {};
+  if (ec == std::errc::no_such_file_or_directory && ::lstat(path.c_str(), &link) == 0) return refused();
+  return ec;
+}
+
+// Opens an existing regular file (never anything else, and never waiting)
+// and takes the whole-file lock that every other open of it would need:
+// Windows refuses to truncate or delete a file that is open elsewhere, and
+// the lock tells us so here. Held until the descriptor closes, so no other
+// open slips in between the check and what follows it.
+std::error_code open_alone(const std::filesystem::path& path, int flags, int& fd) {
+  fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  if (fd < 0) return last_error();
+  struct stat st {};
+  std::error_code ec;
+  if (::fstat(fd, &st) != 0) {
+    ec = last_error();
+  } else if (!S_ISREG(st.st_mode)) {
+    ec = refused();
+  } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ec = errno == EWOULDBLOCK ? refused() : last_error();
+  }
+  if (ec) {
+    ::close(fd);
+    fd = -1;
+  }
+  return ec;
+}
+
 }  // namespace
 
-std::error_code create_empty(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return last_error();
-  std::error_code ec;
-  if (held_elsewhere(fd)) {
-    ec = std::make_error_code(std::errc::permission_denied);
-  } else if (::ftruncate(fd, 0) != 0) {
+std::error_code File::identity(FileIdentity& out) const {
+  out = {};
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return last_error();
+  identity_of(st, out);
+  return {};
+}
+
+std::error_code create_empty(const std::filesystem::path& path, FileIdentity& created) {
+  created = {};
+  struct stat st {};
+  std::error_code ec = look_up(path, st);
+  int flags = O_WRONLY;
+  if (ec == std::errc::no_such_file_or_directory) {
+    // A new file, and only that: should a link or anything else take the
+    // name meanwhile, the create fails rather than follows it.
+    flags |= O_CREAT | O_EXCL;
+  } else if (ec) {
+    return ec;
+  } else if (!S_ISREG(st.st_mode)) {
+    return refused();
+  }
+  int fd = -1;
+  if ((ec = open_alone(path, flags, fd))) return ec == std::errc::file_exists ? refused() : ec;
+  if (::ftruncate(fd, 0) != 0 || ::fstat(fd, &st) != 0) {
     ec = last_error();
+  } else {
+    identity_of(st, created);
   }
   ::close(fd);
   return ec;
 }
 
 std::error_code remove_file(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    bool held = held_elsewhere(fd);
-    ::close(fd);
-    if (held) return std::make_error_code(std::errc::permission_denied);
-  }
+  struct stat st {};
+  if (std::error_code ec = look_up(path, st)) return ec;
+  if (!S_ISREG(st.st_mode)) return refused();
+  int fd = -1;
+  if (std::error_code ec = open_alone(path, O_RDONLY, fd)) return ec;
+  // unlink never removes a directory, whatever took the name meanwhile.
   std::error_code ec;
-  if (!std::filesystem::remove(path, ec) && !ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
+  if (::unlink(path.c_str()) != 0) ec = last_error();
+  ::close(fd);
   return ec;
 }
 

@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <system_error>
 
+namespace files {
+struct FileIdentity;
+}
+
 namespace files::os {
 
 // The runtime's error number for a failed operation on `path`.
@@ -26,9 +30,13 @@ class File {
 
   // Access mode: low nibble 0 read, 1 write, 2 read and write; high nibble the
   // sharing: 0x10 deny all, 0x20 deny write, 0x30 deny read, 0x40 deny none.
+  // It never waits: a FIFO without a reader or a denying open elsewhere fails
+  // at once.
   std::error_code open(const std::filesystem::path& path, int access_mode);
   // Appends n bytes at the end of the file.
   std::error_code append(const char* data, std::size_t n);
+  // The open file's identity and length, from the handle alone.
+  std::error_code identity(FileIdentity& out) const;
   std::error_code close();
   bool is_open() const;
   bool writable() const { return writable_; }
@@ -42,10 +50,14 @@ class File {
   bool writable_ = false;
 };
 
-// Creates an empty file, replacing the contents of one that exists; refused
-// while another open of the file denies others.
-std::error_code create_empty(const std::filesystem::path& path);
-// Deletes a file; refused while another open of it denies others.
+// Creates an empty file, replacing the contents of one that exists, and
+// gives the identity of the file it leaves; refused while another open of the
+// file denies others, and refused (permission denied, nothing touched) when
+// the name is anything but a regular file or a link to one.
+std::error_code create_empty(const std::filesystem::path& path, FileIdentity& created);
+// Deletes a file; refused while another open of it denies others, and for
+// anything but a regular file or a link to one (a directory, a FIFO, a
+// device, a socket, a link to nothing).
 std::error_code remove_file(const std::filesystem::path& path);
 
 }  // namespace files::os

@@ -18,6 +18,8 @@
 #include "tests/platform/tps/reader_support.h"
 
 #ifndef _WIN32
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 #endif
 
@@ -166,24 +168,41 @@ TEST_F(OutputErrors, ADirectoryThatMayNotBeWrittenIsAccessDenied) {
   EXPECT_FALSE(fs::exists(dir_ / "locked" / "T.CSV"));
 }
 
+// A file system of a few kilobytes for one folder of the scratch directory,
+// mounted where only this process sees it (its own mount namespace), so a
+// run meets a full disk for real. False when this system allows no such
+// mount (no privilege for it): the caller skips.
+bool mount_small_disk(const fs::path& folder) {
+  fs::create_directories(folder);
+  if (::unshare(CLONE_NEWNS) != 0) return false;
+  // Nothing mounted from here on may reach the rest of the system.
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  return ::mount("qm-small", folder.c_str(), "tmpfs", 0, "size=4k") == 0;
+}
+
 TEST_F(OutputErrors, AFullDiskSaysSoAndNamesThePartialFile) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
-  const std::string table = numbers(30);
-  // After the first ten records (their lines up to the eighth are written)
-  // the disk fills up: the file's name now leads to the device that is
-  // always full.
-  window::headless().pause(2).then([this](window::Window&) {
-    fs::rename(dir_ / "T.CSV", dir_ / "written.CSV");
-    fs::create_symlink("/dev/full", dir_ / "T.CSV");
-  });
-  EXPECT_EQ(run(table), engine::kExportDone);
+  const std::string table = numbers(1000);  // about 16 KB of CSV
+  ASSERT_EQ(run(table), engine::kExportDone);
+  const std::string whole = csv();
+  ASSERT_GT(whole.size(), 8192u);
+
+  const fs::path small = dir_ / "small";
+  if (!mount_small_disk(small)) GTEST_SKIP() << "no file system of its own can be mounted here";
+  window::headless().reset();
+  globals::GLO_OUTPUTCSVLOCATION = at("small\\");
+  const engine::BYTE result = run(table);
+  const std::string written = read(small / "T.CSV");
+  ::umount2(small.c_str(), MNT_DETACH);
+
+  EXPECT_EQ(result, engine::kExportDone);
   expect_one_output_message(std::to_string(ENOSPC) + " 90 ADD()",
                             "Disk full (" + std::error_code(ENOSPC, std::generic_category()).message() +
-                                ")\nOnly part of the export was written to " + at("T.CSV"),
-                            30);
-  std::string before = "\"PRE:PTR\",\"PRE:NUMBER\"\r\n";
-  for (int i = 1; i <= 8; ++i) before += "\"" + std::to_string(i + 1) + "\",\"" + std::to_string(i) + "\"\r\n";
-  EXPECT_EQ(read(dir_ / "written.CSV"), before);
+                                ")\nOnly part of the export was written to " + at("small\\T.CSV"),
+                            1000);
+  // What the disk took is the export's start, as far as it went.
+  EXPECT_GT(written.size(), 0u);
+  EXPECT_LT(written.size(), whole.size());
+  EXPECT_TRUE(whole.starts_with(written));
 }
 #endif
 

@@ -177,10 +177,58 @@ TEST_F(ExportRun, OutputFileNames) {
   }
 }
 
+TEST_F(ExportRun, ANameWithoutTpsGetsTheStampAndCsvAfterItsWholeName) {
+  fs::create_directories(dir_ / "in");
+  fs::create_directories(dir_ / "home");
+  picture::fix_clock(picture::date(3, 5, 2024), ((14 * 60 + 7) * 60 + 9) * 100 + 1);
+  const std::string stamp = "_05-03-2024_02-07-09pm";
+  // A file the user has, named like the input table, where the CSV goes.
+  write(dir_ / "home" / ".bashrc", "alias ll='ls -l'\n");
+  write(dir_ / "home" / "orders.dat", "kept");
+  struct Case {
+    std::string table;  // in the folder "in"
+    bool stamp;
+    std::string file;  // in the folder "home"
+  };
+  const Case cases[] = {
+      {".bashrc", false, ".bashrc.CSV"},
+      {".bashrc", true, ".bashrc" + stamp + ".CSV"},
+      {"orders.dat", false, "orders.dat.CSV"},
+      {"orders.dat", true, "orders.dat" + stamp + ".CSV"},
+      {"ORDERS", false, "ORDERS.CSV"},
+      {"report.csv", false, "report.csv.CSV"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    tps::fixture::File file;
+    file.table("PRE").field("NUMBER", Type::Long).row().set("NUMBER", 7);
+    file.write(dir_ / "in" / c.table);
+    const std::string table = at("in\\" + c.table);
+    globals::GLO_OUTPUTCSVLOCATION = at("home\\");
+    globals::GLO_DATESTAMPINEXPORT = c.stamp;
+    ASSERT_EQ(run(table), engine::kExportDone);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(engine::OutputFileName.view(), at("home\\" + c.file));
+    EXPECT_EQ(read(dir_ / "home" / c.file), "\"PRE:PTR\",\"PRE:NUMBER\"\r\n\"2\",\"7\"\r\n");
+  }
+  EXPECT_EQ(read(dir_ / "home" / ".bashrc"), "alias ll='ls -l'\n");
+  EXPECT_EQ(read(dir_ / "home" / "orders.dat"), "kept");
+}
+
 TEST_F(ExportRun, ALocationWithoutBackslashKeepsTheLastDirectoryAndName) {
   fs::create_directories(dir_ / "sub");
   const std::string table = numbers();
-  // The first call of the process has no names yet: the CSV lands in the root.
+  // The first call of the process has no names yet: a bare file name is one
+  // in the working directory, not in the root.
+  globals::GLO_OUTPUTCSVLOCATION = "bare.csv";
+  ASSERT_EQ(run(table), engine::kExportDone);
+  EXPECT_EQ(engine::OutputDir.view(), runtime_dir());
+  EXPECT_EQ(engine::OutputBaseName.view(), "bare");
+  EXPECT_EQ(engine::OutputFileName.view(), at("bare.CSV"));
+  EXPECT_EQ(lines().size(), 4u);
+  EXPECT_FALSE(fs::exists("/bare.CSV"));
+  fs::remove(dir_ / "bare.CSV");
+
   globals::GLO_OUTPUTCSVLOCATION = "sub\\first.csv";
   ASSERT_EQ(run(table), engine::kExportDone);
   EXPECT_EQ(engine::OutputDir.view(), "sub");
@@ -193,26 +241,73 @@ TEST_F(ExportRun, ALocationWithoutBackslashKeepsTheLastDirectoryAndName) {
   EXPECT_EQ(engine::OutputDir.view(), "sub");
   EXPECT_EQ(engine::OutputBaseName.view(), "first");
   EXPECT_TRUE(fs::exists(dir_ / "sub" / "first.CSV"));
-  EXPECT_FALSE(fs::exists(dir_ / "bare.csv"));
+  EXPECT_FALSE(fs::exists(dir_ / "bare.CSV"));
+}
+
+TEST_F(ExportRun, AnOutputPathLongerThanItsTextIsRefusedNotCut) {
+  const std::string table = numbers();
+  // Folders that make the CSV's path 256 characters long: one more than
+  // OutputFileName holds. The file its cut path would name is there.
+  const std::string base = at("");
+  std::string folder = std::string(200, 'f');
+  folder.resize(256 - base.size() - std::string("\\T.CSV").size(), 'g');
+  fs::create_directories(dir_ / folder);
+  const std::string full = base + folder + "\\T.CSV";
+  ASSERT_EQ(full.size(), 256u);
+  write(dir_ / folder / "T.CS", "someone's");
+
+  struct Case {
+    std::string location;
+    std::string working_dir;
+    std::string named;    // the path the message names
+    std::string setting;  // GLO_OUTPUTCSVLOCATION afterwards
+  };
+  const Case cases[] = {
+      {base + folder + "\\", runtime_dir(), full, base + folder + "\\"},
+      {base + folder + "\\Tx", runtime_dir(), base + folder + "\\Tx.CSV", base + folder + "\\Tx"},
+      // No location: the default folder below the working directory fits
+      // the location's text, the CSV's path in it does not.
+      {"", base + folder, base + folder + "\\OUT\\T.CSV", base + folder + "\\OUT\\"},
+      // Nor does the default folder itself: the setting stays empty.
+      {"", base + folder + "\\sub", base + folder + "\\sub\\OUT\\", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.location);
+    window::headless().reset();
+    engine::OutputFileName = "previous";
+    globals::GLO_OUTPUTCSVLOCATION = c.location;
+    globals::GLO_WorkingDir = c.working_dir;
+    EXPECT_EQ(run(table), engine::kExportDone);
+    ASSERT_EQ(messages().size(), 1u);
+    const auto& m = messages()[0].request;
+    EXPECT_EQ(m.text, "The output file's path is longer than 255 characters: " + c.named);
+    EXPECT_EQ(m.caption, "45 OPEN()");
+    EXPECT_EQ(m.icon, window::Icon::Asterisk);
+    EXPECT_EQ(globals::GLO_OUTPUTCSVLOCATION.view(), c.setting);
+    EXPECT_EQ(engine::OutputFileName.view(), "previous");
+    EXPECT_EQ(read(dir_ / folder / "T.CS"), "someone's");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / folder), fs::directory_iterator()), 1);
+    EXPECT_EQ(globals::GLO_FETCHEDNO, 0);
+  }
 }
 
 TEST_F(ExportRun, AnOutputThatWouldBeTheInputTableIsRefused) {
-  // A table whose name holds no ".TPS", exported into its own directory:
-  // the output would be named like the table itself.
+  // A folder named like a table cuts the output's name at its ".TPS": the
+  // CSV of d.tps\ is d.CSV beside it, which here is the input table itself.
   tps::fixture::File file;
   file.table("PRE").field("NUMBER", Type::Long).row().set("NUMBER", 1);
-  const std::string table = write_table(file, "PLAIN");
-  fs::create_directories(dir_ / "elsewhere");
-  fs::create_directory_symlink(dir_, dir_ / "here");
-  const std::string before = read(dir_ / "PLAIN");
+  const std::string table = write_table(file, "d.CSV");
+  fs::create_symlink(dir_ / "d.CSV", dir_ / "link.CSV");
+  const std::string before = read(dir_ / "d.CSV");
 
   struct Case {
     std::string input;
     std::string location;
   };
   const Case cases[] = {
-      {table, at("")},
-      {table, at("here\\")},  // another way to the same directory
+      {table, at("d.tps\\")},
+      {at("link.CSV"), at("link.tps\\")},  // another name for the same file
+      {table, at("link.tps\\")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.location);
@@ -224,17 +319,19 @@ TEST_F(ExportRun, AnOutputThatWouldBeTheInputTableIsRefused) {
     EXPECT_EQ(m.text, "The output file would overwrite the input table " + std::string(engine::OutputFileName.view()));
     EXPECT_EQ(m.caption, "5 OPEN()");
     EXPECT_EQ(m.icon, window::Icon::Asterisk);
-    EXPECT_EQ(read(dir_ / "PLAIN"), before);
+    EXPECT_EQ(read(dir_ / "d.CSV"), before);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.CSV"));
     EXPECT_EQ(globals::GLO_FETCHEDNO, 0);  // the loop ended at the first write
     EXPECT_EQ(globals::PreviewQueue.records(), 0u);
   }
 
-  // Into another directory the same table exports as usual, under its own name.
+  // Into its own folder the same table exports under its whole name and ".CSV".
   window::headless().reset();
-  globals::GLO_OUTPUTCSVLOCATION = at("elsewhere\\");
+  globals::GLO_OUTPUTCSVLOCATION = at("");
   EXPECT_EQ(run(table), engine::kExportDone);
   EXPECT_TRUE(messages().empty());
-  EXPECT_EQ(read(dir_ / "elsewhere" / "PLAIN"), "\"PRE:PTR\",\"PRE:NUMBER\"\r\n\"2\",\"1\"\r\n");
+  EXPECT_EQ(read(dir_ / "d.CSV"), before);
+  EXPECT_EQ(read(dir_ / "d.CSV.CSV"), "\"PRE:PTR\",\"PRE:NUMBER\"\r\n\"2\",\"1\"\r\n");
 }
 
 TEST(PrepareWhere, LineBreaksBecomeBlanksAndTheTextStartsAtItsFirstCharacter) {

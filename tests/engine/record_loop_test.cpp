@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -166,6 +170,89 @@ TEST_F(RecordLoop, AnOutputFileThatWillNotOpenIsReportedOnceAndTheRunGoesOn) {
 }
 
 #ifndef _WIN32
+TEST_F(RecordLoop, OnlyAFileOrALinkToOneIsReplaced) {
+  const std::string table = numbers(10);
+  const fs::path target = dir_ / "T.CSV";
+  write(dir_ / "kept.txt", "kept");
+  fs::create_directories(dir_ / "folder");
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    fs::file_type type;  // of the name itself afterwards
+  };
+  const Case refused[] = {
+      {"an empty folder", [&] { fs::create_directory(target); }, fs::file_type::directory},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0); }, fs::file_type::fifo},
+      {"a link to a folder", [&] { fs::create_directory_symlink(dir_ / "folder", target); }, fs::file_type::symlink},
+      {"a link to a device", [&] { fs::create_symlink("/dev/null", target); }, fs::file_type::symlink},
+      {"a link to nothing", [&] { fs::create_symlink(dir_ / "missing.txt", target); }, fs::file_type::symlink},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.what);
+    window::headless().reset();
+    c.make();
+    ::alarm(10);  // a FIFO must not hold the run
+    EXPECT_EQ(run(table), engine::kExportDone);
+    ::alarm(0);
+    ASSERT_EQ(messages().size(), 1u);
+    const auto& m = messages()[0].request;
+    EXPECT_EQ(m.text, "Access Denied\n" + at("T.CSV"));
+    EXPECT_EQ(m.caption, "5 OPEN()");
+    EXPECT_EQ(m.icon, window::Icon::Asterisk);
+    EXPECT_EQ(globals::GLO_FETCHEDNO, 10);  // the run reads on, writing nothing
+    EXPECT_EQ(fs::symlink_status(target).type(), c.type);
+    EXPECT_FALSE(fs::exists(dir_ / "missing.txt"));
+    fs::remove(target);
+  }
+  EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
+
+  // A link to a file is replaced (the link, not what it leads to).
+  window::headless().reset();
+  fs::create_symlink(dir_ / "kept.txt", target);
+  EXPECT_EQ(run(table), engine::kExportDone);
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(fs::symlink_status(target).type(), fs::file_type::regular);
+  EXPECT_EQ(lines().size(), 11u);
+  EXPECT_EQ(read(dir_ / "kept.txt"), "kept");
+}
+
+TEST_F(RecordLoop, AFileChangedByAnotherProgramEndsTheWrites) {
+  const std::string table = numbers(100);
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> change;
+  };
+  const Case cases[] = {
+      // Another run's first write into the same name: deleted and created anew.
+      {"replaced", [](const fs::path& p) {
+         fs::remove(p);
+         write(p, "other\r\n");
+       }},
+      {"appended to", [](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::app) << "other\r\n"; }},
+      // Emptied in place: the same file, but not as this run left it.
+      {"emptied", [](const fs::path& p) { fs::resize_file(p, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window::headless().reset();
+    std::string left;
+    // After two batches (twenty records, the last write at the nineteenth).
+    window::headless().pause(2).then([&](window::Window&) {
+      c.change(dir_ / "T.CSV");
+      left = read(dir_ / "T.CSV");
+    });
+    EXPECT_EQ(run(table), engine::kExportDone);
+    ASSERT_EQ(messages().size(), 1u);
+    const auto& m = messages()[0].request;
+    EXPECT_EQ(m.text, "The output file " + at("T.CSV") +
+                          " was changed by another program; no more lines were written to it");
+    EXPECT_EQ(m.caption, "89 OPEN()");
+    EXPECT_EQ(m.icon, window::Icon::Asterisk);
+    EXPECT_EQ(read(dir_ / "T.CSV"), left);  // as the other program left it
+    EXPECT_LT(globals::GLO_FETCHEDNO, 100);  // the run read no further
+  }
+}
+
 TEST_F(RecordLoop, AWriteThatFailsIsReportedOnce) {
   const std::string table = numbers(10);
   // The file system takes no byte (as a full disk would): every append fails,

@@ -98,6 +98,23 @@ TEST_F(MainWindowTest, RunFromTheRootDirectoryKeepsTheRootAsWorkingDirectory) {
   EXPECT_EQ(fs::current_path(), fs::path("/"));
 }
 
+TEST_F(MainWindowTest, AWorkingDirectoryLongerThanItsTextEndsTheStart) {
+  // Two folders deep, 300 characters in all: cut to 255, the path would
+  // name a folder that is not this one.
+  const std::string deep_name(300 - dir_.string().size(), 'd');
+  const fs::path deep = dir_ / deep_name.substr(0, 150) / deep_name.substr(150);
+  fs::create_directories(deep);
+  fs::current_path(deep);
+  EXPECT_EQ(start(), 1);
+  ASSERT_EQ(user().messages().size(), 1u);
+  const auto& m = user().messages()[0].request;
+  EXPECT_EQ(m.text, "The working directory's path is longer than 255 characters: " + deep.string());
+  EXPECT_EQ(m.caption, "Top Speed Quillomar Ver.1.01");
+  EXPECT_EQ(m.icon, window::Icon::Exclamation);
+  // No store was opened or made, here or where the cut path leads.
+  for (const auto& e : fs::recursive_directory_iterator(dir_)) EXPECT_TRUE(fs::is_directory(e.path())) << e.path();
+}
+
 TEST_F(MainWindowTest, ShellOpenPassesTheNameWithoutTrailingBlanks) {
   ShellOpen(42, "C:\\OUT\\T.CSV   ");
   ASSERT_EQ(user().documents().size(), 1u);

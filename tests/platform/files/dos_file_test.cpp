@@ -4,6 +4,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "platform/files/ascii_file.h"
 #include "platform/files/errors.h"
@@ -153,6 +159,64 @@ TEST_F(DosOutput, AFullDiskSaysSo) {
   EXPECT_EQ(dos.close(), 0);
 }
 #endif
+
+#ifndef _WIN32
+TEST_F(DosOutput, RemoveAndCreateLeaveAnythingButAFileAsItIs) {
+  const fs::path p = dir_ / "out.csv";
+  write(dir_ / "kept.txt", "kept");
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const std::vector<Case> cases = {
+      {"an empty folder", [&] { fs::create_directory(p); }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+      {"a link to a device", [&] { fs::create_symlink("/dev/null", p); }},
+      {"a link to nothing", [&] { fs::create_symlink(dir_ / "missing", p); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    const fs::file_type type = fs::symlink_status(p).type();
+    EXPECT_EQ(dos.remove(), files::kAccessDenied);
+    EXPECT_EQ(dos.create(), files::kAccessDenied);
+    EXPECT_FALSE(dos.identity().known);
+    EXPECT_EQ(fs::symlink_status(p).type(), type);
+    EXPECT_FALSE(fs::exists(dir_ / "missing"));
+    fs::remove(p);
+  }
+  // A link to a file: REMOVE takes the link away, the file stays.
+  fs::create_symlink(dir_ / "kept.txt", p);
+  EXPECT_EQ(dos.remove(), 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(p)));
+  EXPECT_EQ(read(dir_ / "kept.txt"), "kept");
+}
+#endif
+
+TEST_F(DosOutput, TheIdentityTellsTheFileAndItsLength) {
+  ASSERT_EQ(dos.create(), 0);
+  const files::FileIdentity created = dos.identity();
+  EXPECT_TRUE(created.known);
+  EXPECT_EQ(created.length, 0u);
+  write_text("abc");
+  ASSERT_EQ(dos.open(files::DosFile::kWriteDenyAll), 0);
+  EXPECT_TRUE(dos.identity().same_file(created));
+  EXPECT_EQ(dos.identity().length, 3u);
+  ASSERT_EQ(dos.close(), 0);
+  // Another file under the same name, or the same one by another name.
+  fs::rename(dir_ / "out.csv", dir_ / "moved.csv");
+  write(dir_ / "out.csv", "abc");
+  ASSERT_EQ(dos.open(files::DosFile::kWriteDenyAll), 0);
+  EXPECT_FALSE(dos.identity().same_file(created));
+  ASSERT_EQ(dos.close(), 0);
+  name = runtime_dir() + "\\moved.csv";
+  ASSERT_EQ(dos.open(files::DosFile::kWriteDenyAll), 0);
+  EXPECT_TRUE(dos.identity().same_file(created));
+  ASSERT_EQ(dos.close(), 0);
+  fs::remove(dir_ / "moved.csv");
+  EXPECT_EQ(dos.open(files::DosFile::kWriteDenyAll), files::kFileNotFound);
+  EXPECT_FALSE(dos.identity().known);
+}
 
 TEST_F(DosOutput, DenyAllKeepsOtherOpensOut) {
   ASSERT_EQ(dos.create(), 0);
