@@ -233,9 +233,7 @@ bool CheckFieldSelected(RunState& run) {
 void ExportRecord(RunState& run) {
   const std::size_t size = static_cast<std::size_t>(run.RecordSize);
   std::memcpy(run.RecordCopy.data(), TESTANY_RECORD, size);
-  bool blank = true;
-  for (std::size_t i = 0; i < size && blank; ++i) blank = run.RecordCopy[i] == ' ';
-  if (blank) return;  // a cleared record: no header, no line, no WHERE test
+  if (text::blank(run.RecordCopy)) return;  // a cleared record: no header, no line, no WHERE test
 
   if (!run.ColumnsReady) prepare_columns(run);
   run.Line.clear();

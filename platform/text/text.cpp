@@ -1,21 +1,55 @@
 #include "platform/text/text.h"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <system_error>
 
 namespace text {
 
+namespace {
+
+// Blanks are scanned a machine word at a time: fixed-length texts are mostly
+// blanks (a 100-character cell holding a short value), and CLIP runs on every
+// value an export writes. A word of eight bytes read without regard to
+// alignment, and the bytes in it that are not blanks marked by XOR.
+constexpr std::uint64_t kEightBlanks = 0x2020202020202020ull;
+
+std::uint64_t word_at(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;  // byte i of the text is bits 8i..8i+7
+}
+
+}  // namespace
+
 std::string_view clip(std::string_view s) {
   std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
+  if (n == 0 || s[n - 1] != ' ') return s;  // the usual case: nothing to clip
+  const char* p = s.data();
+  while (n >= 8) {
+    const std::uint64_t other = word_at(p + n - 8) ^ kEightBlanks;
+    if (other != 0) return s.substr(0, n - 8 + (63 - static_cast<std::size_t>(std::countl_zero(other))) / 8 + 1);
+    n -= 8;
+  }
+  while (n > 0 && p[n - 1] == ' ') --n;
   return s.substr(0, n);
 }
 
 std::string_view trim_left(std::string_view s) {
+  if (s.empty() || s[0] != ' ') return s;
+  const char* p = s.data();
   std::size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
+  while (s.size() - i >= 8) {
+    const std::uint64_t other = word_at(p + i) ^ kEightBlanks;
+    if (other != 0) return s.substr(i + static_cast<std::size_t>(std::countr_zero(other)) / 8);
+    i += 8;
+  }
+  while (i < s.size() && p[i] == ' ') ++i;
   return s.substr(i);
 }
 

@@ -165,6 +165,25 @@ TEST(Blanks, ClipRemovesTrailingBlanksAndNothingElse) {
   }
 }
 
+// Long texts are scanned several bytes at a time: every length and every
+// place of the one byte that is not a blank, with bytes that differ from a
+// blank in one bit only, must give the byte-by-byte answer.
+TEST(Blanks, ClipAndTrimFindTheLastAndFirstNonBlankInLongTexts) {
+  for (const char other : {'x', '\0', '\xA0', '!', '0', '\x21', '\x60'}) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+      for (std::size_t at = 0; at <= length; ++at) {  // at == length: all blanks
+        std::string s(length, ' ');
+        if (at < length) s[at] = other;
+        SCOPED_TRACE(testing::Message() << "length " << length << ", byte " << int(other) << " at " << at);
+        const std::string_view v(s);
+        EXPECT_EQ(text::clip(v).size(), at < length ? at + 1 : 0);
+        EXPECT_EQ(text::trim_left(v).size(), at < length ? length - at : 0);
+        EXPECT_EQ(text::clip(v).data(), v.data());
+      }
+    }
+  }
+}
+
 TEST(Blanks, LeftMovesLeadingBlanksToTheEnd) {
   struct Case {
     std::string_view input, result;
