@@ -68,6 +68,7 @@ void prepare_columns(RunState& run) {
                                         : Column::Kind::Field;
       c.selected = CheckFieldSelected(run);
     }
+    c.stored = StoredTypeOf(c.type);
     c.text_type = one_of(c.type, {"STRING", "CSTRING", "PSTRING", "BLOB"});
     c.marks_type = one_of(c.type, {"LONG", "DATE", "TIME"});
     if (c.kind == Column::Kind::Field) {
@@ -90,6 +91,8 @@ void prepare_columns(RunState& run) {
     if (c.kind == Column::Kind::Field && c.selected && c.list_position != 0) run.LastListColumn = k;
     run.Columns.push_back(std::move(c));
   }
+  run.Pictures = PicturesOfSettings();  // the settings stay as they are while the run reads
+  run.ListBufferHolds = 0;
   run.ColumnsReady = true;
 }
 
@@ -135,28 +138,40 @@ void header_lines(RunState& run) {
 // The date and time marks follow what the value showed: DATE and TIME fields
 // are marked for good; a LONG keeps its "could be" marks only while its
 // values could be dates or times. Returns whether any mark changed.
+using Mark = text::FixedString<3>;
+
+bool set_mark(Mark& mark, const Mark& to) {
+  if (std::memcmp(mark.data(), to.data(), Mark::size()) == 0) return false;
+  mark = to.view();
+  return true;
+}
+
 bool update_marks(FieldListRecord& alf) {
-  using Mark = text::FixedString<3>;
-  const Mark date = alf.ALF_DATE, time = alf.ALF_TIME;
-  const Mark possible_date = alf.ALF_POSSIBLEDATE, possible_time = alf.ALF_POSSIBLETIME;
+  static const Mark kNone(""), kDate("D"), kTime("T"), kPossibleDate("d"), kPossibleTime("t");
+  bool changed = false;
   if (NotDateFlag < 0) {
-    alf.ALF_DATE = "D";
-    alf.ALF_POSSIBLEDATE.clear();
+    changed |= set_mark(alf.ALF_DATE, kDate);
+    changed |= set_mark(alf.ALF_POSSIBLEDATE, kNone);
   } else if (NotDateFlag > 0) {
-    alf.ALF_POSSIBLEDATE.clear();
+    changed |= set_mark(alf.ALF_POSSIBLEDATE, kNone);
   } else {
-    alf.ALF_POSSIBLEDATE = alf.ALF_TIME == "T" ? "" : "d";
+    const bool time = std::memcmp(alf.ALF_TIME.data(), kTime.data(), Mark::size()) == 0;
+    changed |= set_mark(alf.ALF_POSSIBLEDATE, time ? kNone : kPossibleDate);
   }
   if (NotTimeFlag < 0) {
-    alf.ALF_TIME = "T";
-    alf.ALF_POSSIBLETIME.clear();
+    changed |= set_mark(alf.ALF_TIME, kTime);
+    changed |= set_mark(alf.ALF_POSSIBLETIME, kNone);
   } else if (NotTimeFlag > 0) {
-    alf.ALF_POSSIBLETIME.clear();
+    changed |= set_mark(alf.ALF_POSSIBLETIME, kNone);
   } else {
-    alf.ALF_POSSIBLETIME = alf.ALF_DATE == "D" ? "" : "t";
+    const bool date = std::memcmp(alf.ALF_DATE.data(), kDate.data(), Mark::size()) == 0;
+    changed |= set_mark(alf.ALF_POSSIBLETIME, date ? kNone : kPossibleTime);
   }
-  return alf.ALF_DATE.view() != date.view() || alf.ALF_TIME.view() != time.view() ||
-         alf.ALF_POSSIBLEDATE.view() != possible_date.view() || alf.ALF_POSSIBLETIME.view() != possible_time.view();
+  return changed;
+}
+
+bool marked(const Mark& mark, char letter) {
+  return mark[0] == letter && mark[1] == ' ' && mark[2] == ' ';
 }
 
 // Appends the CSV text of a record field to the line. The bytes of a slice
@@ -171,14 +186,22 @@ void append_field_value(RunState& run, const Column& c, bool last_list_column) {
   const std::size_t size = c.size > 0 ? static_cast<std::size_t>(c.size) : 0;
   const std::string_view raw = c.offset < record.size() ? record.substr(c.offset, size) : std::string_view{};
   if (c.list_position == 0) {
-    AppendFieldValue(run.Line, "", "", c.type, raw, c.places, c.digits);
+    AppendValue(run.Line, false, false, c.stored, raw, c.places, c.digits, run.Pictures);
     return;
   }
   FieldListRecord& copy = run.ListEntries[c.list_position - 1];
-  AppendFieldValue(run.Line, copy.ALF_TIME.view(), copy.ALF_DATE.view(), c.type, raw, c.places, c.digits);
+  AppendValue(run.Line, marked(copy.ALF_DATE, 'D'), marked(copy.ALF_TIME, 'T'), c.stored, raw, c.places, c.digits,
+              run.Pictures);
   const bool changed = c.marks_type && update_marks(copy);
   if (!changed && !last_list_column) return;
+  if (!changed && run.ListBufferHolds == c.list_position) {
+    // The buffer holds that entry as the last record's GET left it, and the
+    // entry is unchanged: the GET would give the same buffer.
+    files::clear_error();
+    return;
+  }
   FieldListQueue.get(c.list_position);
+  run.ListBufferHolds = last_list_column ? c.list_position : 0;
   if (!changed) return;
   update_marks(FieldListQueue.buffer());
   FieldListQueue.put();

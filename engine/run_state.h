@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/value_text.h"
 #include "globals/globals.h"
 #include "platform/queue/queue.h"
 #include "platform/text/text.h"
@@ -67,6 +68,7 @@ struct Column {
   LONG places = 0;
   LONG digits = 0;          // FIQ_ORIGSIZE
   LONG reference = 0;
+  StoredType stored = StoredType::None;  // how a record field's bytes become text
   std::size_t list_position = 0;  // the field-list entry of that name; 0 none
   std::size_t offset = 0;         // a record field's first byte in the record
 };
@@ -124,6 +126,10 @@ struct RunState {
   // only to store changed marks and to leave its buffer as the last column's.
   std::vector<globals::FieldListRecord> ListEntries;
   std::size_t LastListColumn = 0;  // the Columns index of the last selected field with an entry, + 1; 0 none
+  // The field-list entry the queue's buffer holds as a GET left it (its
+  // ALF_DAORDER aside, which every column sets); 0 when unknown.
+  std::size_t ListBufferHolds = 0;
+  ValuePictures Pictures;       // the run's date and time pictures
   std::string Line;             // the record's line, built in place
   std::string Replacement;      // the text put into WhereWork for one label
   std::string WhereNext;        // WhereWork being rebuilt with one label replaced
