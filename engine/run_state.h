@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/value_text.h"
@@ -108,6 +109,7 @@ struct RunState {
   LONG OrderCounter = 0;
   bool Rebuilding = false;
   text::CString<256> LastFieldName;
+  std::unordered_set<std::string> ListNames;  // the field-list names a rebuild entered, with their lengths
   std::string SelectUpper;  // clipped, upper-cased GLO_SELECT and GLO_WHERE of this discovery
   std::string WhereUpper;
 

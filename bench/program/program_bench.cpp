@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -170,6 +171,16 @@ void must(bool ok, const char* what) {
   std::exit(1);
 }
 
+// Locks taken by something else on the machine (a file indexer, say) would
+// end the loop; it waits for them instead, and counts them.
+long busy_locks = 0;
+void lock(int fd) {
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    must(errno == EWOULDBLOCK || errno == EINTR, "lock");
+    ++busy_locks;
+  }
+}
+
 // The output's write pattern alone, with the same system calls the program's
 // file layer makes (see platform/files/os_file.cpp): remove (open, lock test,
 // close, unlink) and create (open, lock test, truncate, close) once, then for
@@ -180,21 +191,21 @@ double bare_write_pattern(const fs::path& file, const std::vector<std::string_vi
   const char* path = file.c_str();
   int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
-    must(::flock(fd, LOCK_EX | LOCK_NB) == 0, "lock");
+    lock(fd);
     ::flock(fd, LOCK_UN);
     ::close(fd);
   }
   ::unlink(path);
   fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   must(fd >= 0, "create");
-  must(::flock(fd, LOCK_EX | LOCK_NB) == 0, "lock");
+  lock(fd);
   ::flock(fd, LOCK_UN);
   must(::ftruncate(fd, 0) == 0, "truncate");
   ::close(fd);
   for (std::string_view piece : pieces) {
     fd = ::open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
     must(fd >= 0, "open");
-    must(::flock(fd, LOCK_EX | LOCK_NB) == 0, "lock");
+    lock(fd);
     while (!piece.empty()) {
       const std::size_t n = std::min(piece.size(), files::DosFile::kRecordSize);
       must(::write(fd, piece.data(), n) == static_cast<ssize_t>(n), "write");
@@ -268,6 +279,7 @@ bool measure(std::uint32_t rows, int runs) {
     std::fflush(stdout);
   }
   fs::remove(floor_csv);
+  if (busy_locks > 0) std::printf("  (the bare loop found the lock taken %ld times and waited)\n", busy_locks);
   std::printf("%u records of 10 fields, CSV %llu bytes, %d rounds:\n", rows,
               static_cast<unsigned long long>(fs::file_size(csv)), runs);
   std::printf("  whole program, unattended: min %.3f s, median %.3f s (%.0f records/s at the min, %.0f at the median)\n",
