@@ -89,6 +89,7 @@ void prepare_columns(RunState& run) {
       running += size;
     }
     if (c.kind == Column::Kind::Field && c.selected && c.list_position != 0) run.LastListColumn = k;
+    if (c.selected) run.LastSelected = k;
     run.Columns.push_back(std::move(c));
   }
   run.Pictures = PicturesOfSettings();  // the settings stay as they are while the run reads
@@ -181,17 +182,17 @@ bool marked(const Mark& mark, char letter) {
 // PUT of unchanged marks would store the same entry), and a GET at the run's
 // last column with an entry, which leaves the buffer and the error state as a
 // GET of every column would.
-void append_field_value(RunState& run, const Column& c, bool last_list_column) {
+void append_field_value(RunState& run, const Column& c, bool last_list_column, bool publish) {
   const std::string_view record(run.RecordCopy);
   const std::size_t size = c.size > 0 ? static_cast<std::size_t>(c.size) : 0;
   const std::string_view raw = c.offset < record.size() ? record.substr(c.offset, size) : std::string_view{};
   if (c.list_position == 0) {
-    AppendValue(run.Line, false, false, c.stored, raw, c.places, c.digits, run.Pictures);
+    AppendValue(run.Line, false, false, c.stored, raw, c.places, c.digits, run.Pictures, publish);
     return;
   }
   FieldListRecord& copy = run.ListEntries[c.list_position - 1];
   AppendValue(run.Line, marked(copy.ALF_DATE, 'D'), marked(copy.ALF_TIME, 'T'), c.stored, raw, c.places, c.digits,
-              run.Pictures);
+              run.Pictures, publish);
   const bool changed = c.marks_type && update_marks(copy);
   if (!changed && !last_list_column) return;
   if (!changed && run.ListBufferHolds == c.list_position) {
@@ -266,6 +267,7 @@ void ExportRecord(RunState& run) {
   if (globals::TopCount < 0) return;
 
   globals::LONG column = 0;
+  const bool publish = where || (!globals::AutoMode && !globals::GLO_NOPREVIEW);
   for (std::size_t k = 0; k < run.Columns.size(); ++k) {
     const Column& c = run.Columns[k];
     if (!c.selected) continue;  // a GROUP never is
@@ -286,7 +288,12 @@ void ExportRecord(RunState& run) {
         CurrentRawValue = CurrentValueText;
         run.Line.append(CurrentValueText);
         break;
-      default: append_field_value(run, c, k + 1 == run.LastListColumn); break;
+      default:
+        // The value's texts are program-wide for the WHERE copy and the
+        // preview; when neither reads them, only the last column's are left
+        // there, as every column's in turn would leave them.
+        append_field_value(run, c, k + 1 == run.LastListColumn, publish || k + 1 == run.LastSelected);
+        break;
     }
     // The values arrive clipped; an empty text value may stand as one NUL.
     if (globals::GLO_NULLEMPTYSTR && c.text_type && run.Line.size() == value_at) {

@@ -128,6 +128,7 @@ struct RunState {
   // only to store changed marks and to leave its buffer as the last column's.
   std::vector<globals::FieldListRecord> ListEntries;
   std::size_t LastListColumn = 0;  // the Columns index of the last selected field with an entry, + 1; 0 none
+  std::size_t LastSelected = 0;    // the Columns index of the last selected column, + 1; 0 none
   // The field-list entry the queue's buffer holds as a GET left it (its
   // ALF_DAORDER aside, which every column sets); 0 when unknown.
   std::size_t ListBufferHolds = 0;

@@ -55,6 +55,19 @@ StoredType StoredTypeOf(std::string_view name) {
 namespace {
 
 // The first n bytes of raw; a field cut short reads blanks in the missing bytes.
+void read_bytes(std::string_view raw, unsigned char* out, std::size_t n);
+
+// A whole field (the usual case) is copied with the width known when compiling,
+// a plain load rather than a library call.
+template <std::size_t N>
+void read_bytes(std::string_view raw, unsigned char* out) {
+  if (raw.size() >= N) {
+    std::memcpy(out, raw.data(), N);
+    return;
+  }
+  read_bytes(raw, out, N);
+}
+
 void read_bytes(std::string_view raw, unsigned char* out, std::size_t n) {
   const std::size_t have = std::min(n, raw.size());
   if (have > 0) std::memcpy(out, raw.data(), have);  // an empty view may have no data pointer
@@ -164,30 +177,29 @@ void append_escaped(std::string& out, std::string_view value) {
 // The bytes up to the first NUL, all of them when there is none.
 std::string_view up_to_nul(std::string_view raw) { return raw.substr(0, raw.find('\0')); }
 
-// The unformatted text into CurrentRawValue, with the flags the type sets;
+// The unformatted text into `out`, with the flags the type sets;
 // `as_date` / `as_time` become true for DATE / TIME fields. Returns whether
 // the text is the whole number left in `number` (a picture then formats the
 // number without reading the text again).
 bool unformatted_text(StoredType type, std::string_view raw, std::int32_t places, std::int32_t digits, bool& as_date,
-                      bool& as_time, std::int64_t& number) {
-  std::string& out = CurrentRawValue;
+                      bool& as_time, std::int64_t& number, std::string& out) {
   out.clear();
   unsigned char b[8];
   switch (type) {
     case StoredType::Byte:
-      read_bytes(raw, b, 1);
+      read_bytes<1>(raw, b);
       number = b[0];
       break;
     case StoredType::Short:
-      read_bytes(raw, b, 2);
+      read_bytes<2>(raw, b);
       number = static_cast<std::int16_t>(little_endian(b, 2));
       break;
     case StoredType::UShort:
-      read_bytes(raw, b, 2);
+      read_bytes<2>(raw, b);
       number = little_endian(b, 2);
       break;
     case StoredType::Long: {
-      read_bytes(raw, b, 4);
+      read_bytes<4>(raw, b);
       const std::int32_t v = static_cast<std::int32_t>(little_endian(b, 4));
       number = v;
       // 64-bit bounds: today's date plus the span cannot overflow.
@@ -197,20 +209,20 @@ bool unformatted_text(StoredType type, std::string_view raw, std::int32_t places
       break;
     }
     case StoredType::ULong:
-      read_bytes(raw, b, 4);
+      read_bytes<4>(raw, b);
       // The REAL text form of every ULONG is its plain digits (10 at most,
       // within the 15 significant ones), so the integer text is the same text.
       number = little_endian(b, 4);
       break;
     case StoredType::SReal: {
-      read_bytes(raw, b, 4);
+      read_bytes<4>(raw, b);
       float f;
       std::memcpy(&f, b, 4);
       append_real(out, f);
       break;
     }
     case StoredType::Real: {
-      read_bytes(raw, b, 8);
+      read_bytes<8>(raw, b);
       double v;
       std::memcpy(&v, b, 8);
       append_real(out, v);
@@ -218,13 +230,13 @@ bool unformatted_text(StoredType type, std::string_view raw, std::int32_t places
     }
     case StoredType::Decimal: append_decimal(out, raw, digits, places); break;
     case StoredType::Date:
-      read_bytes(raw, b, 4);
+      read_bytes<4>(raw, b);
       number = standard_date(b);
       NotDateFlag = -1;
       as_date = true;
       break;
     case StoredType::Time:
-      read_bytes(raw, b, 4);
+      read_bytes<4>(raw, b);
       number = standard_time(b);
       NotTimeFlag = -1;
       as_time = true;
@@ -272,34 +284,34 @@ bool is_mark(std::string_view mark, char letter) {
   return !mark.empty() && mark[0] == letter && text::clip(mark).size() == 1;
 }
 
-// Sets CurrentRawValue, CurrentValueText and the flags.
-void value_texts(bool as_date, bool as_time, StoredType type, std::string_view raw, std::int32_t places,
-                 std::int32_t digits, const ValuePictures& pictures) {
-  std::int64_t number = 0;
-  const bool whole = unformatted_text(type, raw, places, digits, as_date, as_time, number);
-  if (as_date || as_time) {
-    const picture::Picture& pic = as_date ? pictures.date : pictures.time;
-    CurrentValueText.clear();  // keeps the capacity of earlier values
-    if (whole) {
-      picture::format_to(CurrentValueText, number, pic);
-    } else {
-      picture::format_to(CurrentValueText, std::string_view(CurrentRawValue), pic);
-    }
-    CurrentValueText.resize(text::clip(CurrentValueText).size());
-  } else {
-    CurrentValueText.assign(CurrentRawValue);
-  }
-}
+// The texts of a value when nothing is to read them: the record line's own.
+std::string unread_raw, unread_text;
 
 }  // namespace
 
 ValuePictures PicturesOfSettings() { return {picture_of_settings(true), picture_of_settings(false)}; }
 
-void AppendValue(std::string& out, bool date_mark, bool time_mark, StoredType type, std::string_view raw,
-                 std::int32_t places, std::int32_t digits, const ValuePictures& pictures) {
-  value_texts(date_mark, time_mark, type, raw, places, digits, pictures);
-  // The whole value, however long: no 64000-character working text cuts it.
-  append_escaped(out, CurrentValueText);
+void AppendValue(std::string& out, bool as_date, bool as_time, StoredType type, std::string_view raw,
+                 std::int32_t places, std::int32_t digits, const ValuePictures& pictures, bool publish) {
+  std::string& raw_text = publish ? CurrentRawValue : unread_raw;
+  std::string& value_text = publish ? CurrentValueText : unread_text;
+  std::int64_t number = 0;
+  const bool whole = unformatted_text(type, raw, places, digits, as_date, as_time, number, raw_text);
+  if (as_date || as_time) {
+    const picture::Picture& pic = as_date ? pictures.date : pictures.time;
+    value_text.clear();  // keeps the capacity of earlier values
+    if (whole) {
+      picture::format_to(value_text, number, pic);
+    } else {
+      picture::format_to(value_text, std::string_view(raw_text), pic);
+    }
+    value_text.resize(text::clip(value_text).size());
+    // The whole value, however long: no 64000-character working text cuts it.
+    append_escaped(out, value_text);
+  } else {
+    if (publish) value_text.assign(raw_text);
+    append_escaped(out, raw_text);
+  }
 }
 
 void AppendFieldValue(std::string& out, std::string_view time_mark, std::string_view date_mark,

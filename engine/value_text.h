@@ -27,9 +27,11 @@ ValuePictures PicturesOfSettings();
 
 // AppendFieldValue with the parts that stay the same through a run worked out
 // beforehand: the marks as "D" and "T" tests, the type's stored form, the
-// pictures. The same texts, flags and program-wide results.
+// pictures. The same text and flags; CurrentRawValue and CurrentValueText are
+// set only when `publish` is (the record line leaves them alone for values
+// that neither the WHERE text nor the preview reads).
 void AppendValue(std::string& out, bool date_mark, bool time_mark, StoredType type, std::string_view raw,
-                 std::int32_t places, std::int32_t digits, const ValuePictures& pictures);
+                 std::int32_t places, std::int32_t digits, const ValuePictures& pictures, bool publish = true);
 
 // The CSV text of a field's value: its display text with every double quote
 // doubled and leading and trailing blanks removed, never cut.

@@ -140,6 +140,24 @@ TEST_F(RecordLine, AnArrayOfThirtyTwoThousandElementsIsWrittenWhole) {
   EXPECT_EQ(FieldListQueue.records(), kElements + 1);
 }
 
+// Unattended and without WHERE, nothing reads a value's texts while the line
+// is built; after the run they are still those of the last column of the
+// last record, as with every column setting them.
+TEST_F(RecordLine, TheLastValuesTextsStayAfterAnUnattendedRun) {
+  tps::fixture::File file;
+  auto& t = file.table("PRE");
+  t.field("NAME", Type::String, 10).field("BORN", Type::Date).field("NUMBER", Type::Long);
+  t.row().set("NAME", "first").set_date("BORN", 2, 1, 2020).set("NUMBER", 5);
+  t.row().set("NAME", "second").set_date("BORN", 1, 1, 2020).set("NUMBER", 6);
+  globals::GLO_SELECT = "PRE:NAME,PRE:BORN";
+  globals::AutoMode = 1;
+  fetch(write_table(file));
+  ASSERT_EQ(lines().size(), 3u);
+  EXPECT_EQ(lines()[2], "\"second\",\"01/01/2020\"");
+  EXPECT_EQ(engine::CurrentRawValue, "79992");
+  EXPECT_EQ(engine::CurrentValueText, "01/01/2020");
+}
+
 TEST_F(RecordLine, MemosAndBlobs) {
   {
     tps::fixture::File file;
