@@ -166,10 +166,62 @@ std::string pad(std::string_view s, std::size_t n) {
 
 std::string int_text(std::int64_t v) { return std::to_string(v); }
 
+namespace {
+
+// %.15g from the shortest text that reads back as v, when that text has at
+// most 15 significant digits: then it is also v rounded to 15 digits (15
+// digits are fewer than a double tells apart, so no other 15-digit decimal
+// lies as near, for normal numbers), and the shortest form costs a fraction
+// of the rounding one.
+// 0 when the shortest form has more digits.
+std::size_t write_short_real_text(double v, char* out) {
+  char sci[kRealTextMax];
+  const auto res = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
+  if (res.ec != std::errc{}) return 0;
+  const std::string_view s(sci, static_cast<std::size_t>(res.ptr - sci));  // [-]d[.ddd]e(+|-)dd[d]
+  const std::size_t e = s.find('e');
+  std::size_t at = 0, n = 0;
+  if (s[0] == '-') out[n++] = '-', at = 1;
+  char digits[20];
+  std::size_t k = 0;
+  for (std::size_t i = at; i < e; ++i) {
+    if (s[i] == '.') continue;
+    if (k == 15) return 0;
+    digits[k++] = s[i];
+  }
+  int exponent = 0;
+  for (std::size_t i = e + 2; i < s.size(); ++i) exponent = exponent * 10 + (s[i] - '0');
+  if (s[e + 1] == '-') exponent = -exponent;
+  if (exponent < -4 || exponent >= 15) {  // %g's exponent form is the scientific one
+    for (std::size_t i = at; i < s.size(); ++i) out[n++] = s[i] == 'e' ? 'E' : s[i];
+    return n;
+  }
+  if (exponent < 0) {
+    out[n++] = '0';
+    out[n++] = '.';
+    for (int z = -1; z > exponent; --z) out[n++] = '0';
+    for (std::size_t i = 0; i < k; ++i) out[n++] = digits[i];
+    return n;
+  }
+  const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+  for (std::size_t i = 0; i < whole; ++i) out[n++] = i < k ? digits[i] : '0';
+  if (k > whole) {
+    out[n++] = '.';
+    for (std::size_t i = whole; i < k; ++i) out[n++] = digits[i];
+  }
+  return n;
+}
+
+}  // namespace
+
 std::size_t write_real_text(double v, char* out) {
   if (v == 0) {  // -0 too: a stored REAL of -0 shows no sign
     out[0] = '0';
     return 1;
+  }
+  // Not below the normal range, where a double holds fewer digits.
+  if (std::isnormal(v)) {
+    if (const std::size_t n = write_short_real_text(v, out); n > 0) return n;
   }
   // to_chars with a precision is printf's %.15g, without printf's locale and cost.
   const auto res = std::to_chars(out, out + kRealTextMax, v, std::chars_format::general, 15);
