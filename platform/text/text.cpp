@@ -168,48 +168,37 @@ std::string int_text(std::int64_t v) { return std::to_string(v); }
 
 namespace {
 
-// %.15g from the shortest text that reads back as v, when that text has at
-// most 15 significant digits: then it is also v rounded to 15 digits (15
-// digits are fewer than a double tells apart, so no other 15-digit decimal
-// lies as near, for normal numbers), and the shortest form costs a fraction
-// of the rounding one.
-// 0 when the shortest form has more digits.
-std::size_t write_short_real_text(double v, char* out) {
-  char sci[kRealTextMax];
-  const auto res = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
-  if (res.ec != std::errc{}) return 0;
-  const std::string_view s(sci, static_cast<std::size_t>(res.ptr - sci));  // [-]d[.ddd]e(+|-)dd[d]
-  const std::size_t e = s.find('e');
-  std::size_t at = 0, n = 0;
-  if (s[0] == '-') out[n++] = '-', at = 1;
-  char digits[20];
-  std::size_t k = 0;
-  for (std::size_t i = at; i < e; ++i) {
-    if (s[i] == '.') continue;
-    if (k == 15) return 0;
-    digits[k++] = s[i];
-  }
-  int exponent = 0;
-  for (std::size_t i = e + 2; i < s.size(); ++i) exponent = exponent * 10 + (s[i] - '0');
-  if (s[e + 1] == '-') exponent = -exponent;
-  if (exponent < -4 || exponent >= 15) {  // %g's exponent form is the scientific one
-    for (std::size_t i = at; i < s.size(); ++i) out[n++] = s[i] == 'e' ? 'E' : s[i];
+// %.15g of a number with few decimals (what tables mostly hold): when v times
+// 10^k comes out as a whole number T below 10^15, v rounded to 15 significant
+// digits is T / 10^k (the product's one rounding is far below the 15th
+// digit), so the digits of T are the text, with no rounding conversion.
+// 0 when no k up to 8 gives one, or the text would take the exponent form.
+std::size_t write_few_decimals(double v, char* out) {
+  static constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  static constexpr std::uint64_t kWhole[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+  for (int k = 0; k <= 8; ++k) {
+    const double t = std::fabs(v * kPowers[k]);
+    if (!(t < 1e15)) return 0;
+    if (t != std::floor(t)) continue;
+    const auto whole = static_cast<std::uint64_t>(t);
+    if (k > 4 && whole < kWhole[k - 4]) return 0;  // below 0.0001: the exponent form
+    std::uint64_t integer = whole / kWhole[k], fraction = whole % kWhole[k];
+    int places = k;
+    while (places > 0 && fraction % 10 == 0) fraction /= 10, --places;
+    std::size_t n = 0;
+    if (v < 0) out[n++] = '-';
+    char digits[20];
+    std::size_t d = 0;
+    do digits[d++] = static_cast<char>('0' + integer % 10); while ((integer /= 10) != 0);
+    while (d > 0) out[n++] = digits[--d];
+    if (places > 0) {
+      out[n++] = '.';
+      for (int i = places - 1; i >= 0; --i, fraction /= 10) out[n + static_cast<std::size_t>(i)] = static_cast<char>('0' + fraction % 10);
+      n += static_cast<std::size_t>(places);
+    }
     return n;
   }
-  if (exponent < 0) {
-    out[n++] = '0';
-    out[n++] = '.';
-    for (int z = -1; z > exponent; --z) out[n++] = '0';
-    for (std::size_t i = 0; i < k; ++i) out[n++] = digits[i];
-    return n;
-  }
-  const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
-  for (std::size_t i = 0; i < whole; ++i) out[n++] = i < k ? digits[i] : '0';
-  if (k > whole) {
-    out[n++] = '.';
-    for (std::size_t i = whole; i < k; ++i) out[n++] = digits[i];
-  }
-  return n;
+  return 0;
 }
 
 }  // namespace
@@ -219,10 +208,7 @@ std::size_t write_real_text(double v, char* out) {
     out[0] = '0';
     return 1;
   }
-  // Not below the normal range, where a double holds fewer digits.
-  if (std::isnormal(v)) {
-    if (const std::size_t n = write_short_real_text(v, out); n > 0) return n;
-  }
+  if (const std::size_t n = write_few_decimals(v, out); n > 0) return n;
   // to_chars with a precision is printf's %.15g, without printf's locale and cost.
   const auto res = std::to_chars(out, out + kRealTextMax, v, std::chars_format::general, 15);
   const std::size_t n = static_cast<std::size_t>(res.ptr - out);
