@@ -284,7 +284,7 @@ void ExportRecord(RunState& run) {
         run.Line.append(run.BlobText);
         break;
       case Column::Kind::Pointer:
-        CurrentValueText = text::int_text(run.CurrentPointer);
+        text::assign_int_text(CurrentValueText, run.CurrentPointer);
         CurrentRawValue = CurrentValueText;
         run.Line.append(CurrentValueText);
         break;

@@ -310,7 +310,11 @@ void AppendValue(std::string& out, bool as_date, bool as_time, StoredType type, 
     append_escaped(out, value_text);
   } else {
     if (publish) value_text.assign(raw_text);
-    append_escaped(out, raw_text);
+    if (type == StoredType::String || type == StoredType::PString) {
+      append_escaped(out, raw_text);
+    } else {
+      out.append(raw_text);  // a number's text: no blank and no quote to take care of
+    }
   }
 }
 

@@ -166,6 +166,12 @@ std::string pad(std::string_view s, std::size_t n) {
 
 std::string int_text(std::int64_t v) { return std::to_string(v); }
 
+void assign_int_text(std::string& out, std::int64_t v) {
+  char buf[24];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v);
+  out.assign(buf, static_cast<std::size_t>(res.ptr - buf));
+}
+
 namespace {
 
 // %.15g of a number with few decimals (what tables mostly hold): when v times
