@@ -17,6 +17,7 @@
 // After the sizes it runs the same export in this process through ExportTable
 // alone, for the rate the program must reach (skipped with --no-engine).
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -36,6 +37,7 @@
 #include <vector>
 
 #include "bench/support/large_table.h"
+#include "bench/support/peak_memory.h"
 #include "engine/engine_state.h"
 #include "engine/export_run.h"
 #include "globals/globals.h"
@@ -88,7 +90,13 @@ struct ProgramRun {
   long peak_kib = 0;
 };
 
+long resident_at_fork = 0;  // KiB
+
 ProgramRun run_program(const fs::path& dir) {
+  // The child counts the pages it is forked with in its peak until it execs:
+  // whatever this process freed goes back to the system first.
+  malloc_trim(0);
+  resident_at_fork = bench::resident_kib();
   const auto start = Clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -287,7 +295,9 @@ bool measure(std::uint32_t rows, int runs) {
   std::printf("  bare write pattern:        min %.3f s, median %.3f s\n", minimum(bare), median(bare));
   std::printf("  program / bare: %.3f of the minima, median of the rounds' ratios %.3f (min %.3f)\n",
               minimum(program) / minimum(bare), median(ratio), minimum(ratio));
-  std::printf("  program's peak resident memory: min %.1f MiB, median %.1f MiB\n", minimum(peak_mib), median(peak_mib));
+  std::printf("  program's peak resident memory: min %.1f MiB, median %.1f MiB, max %.1f MiB (this process at the last fork: %.1f MiB)\n",
+              minimum(peak_mib), median(peak_mib), *std::max_element(peak_mib.begin(), peak_mib.end()),
+              static_cast<double>(resident_at_fork) / 1024);
   std::fflush(stdout);
   return ok;
 }
