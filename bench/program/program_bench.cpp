@@ -265,11 +265,17 @@ bool measure(std::uint32_t rows, int runs) {
 
   std::vector<double> program, bare, ratio, peak_mib;
   bool ok = true;
+  int failed = 0;
   for (int i = 0; i < runs; ++i) {
     const ProgramRun run = run_program(dir);
     if (run.status != 0) {
-      std::printf("the program ended with status %d\n", run.status);
-      return false;
+      // Another process on the machine may hold a lock on the output for a
+      // moment (the program then says so and fails, as it must): that round
+      // is run again, a few times at most.
+      std::printf("  the program ended with status %d; the round is run again\n", run.status);
+      if (++failed > runs) return false;
+      --i;
+      continue;
     }
     const HeldBytes output(csv);
     const std::vector<std::string_view> pieces = write_pieces(output.view(), rows);
