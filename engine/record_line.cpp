@@ -31,6 +31,13 @@ bool one_of(std::string_view type, std::initializer_list<std::string_view> names
   return false;
 }
 
+using Mark = text::FixedString<3>;
+
+// "D" or "T" as a mark: the letter, then blanks.
+bool marked(const Mark& mark, char letter) {
+  return mark[0] == letter && mark[1] == ' ' && mark[2] == ' ';
+}
+
 // The columns of the run as the record line reads them, taken once. The
 // field-list entry of a column is found by name here, once, and re-read by its
 // position for every record: the run adds, removes and moves no entry.
@@ -92,6 +99,20 @@ void prepare_columns(RunState& run) {
     if (c.selected) run.LastSelected = k;
     run.Columns.push_back(std::move(c));
   }
+  // A column reads its marks from the run's copy of its entry, which a LONG,
+  // DATE or TIME column's values may change; the other entries' marks stay
+  // as they are, so they are taken now (a wide table's copies are not read
+  // again for every record).
+  std::vector<bool> marks_change(run.ListEntries.size() + 1, false);
+  for (const Column& c : run.Columns)
+    if (c.kind == Column::Kind::Field && c.marks_type) marks_change[c.list_position] = true;
+  for (Column& c : run.Columns) {
+    if (c.kind != Column::Kind::Field || c.list_position == 0 || marks_change[c.list_position]) continue;
+    const FieldListRecord& entry = run.ListEntries[c.list_position - 1];
+    c.fixed_marks = true;
+    c.date_mark = marked(entry.ALF_DATE, 'D');
+    c.time_mark = marked(entry.ALF_TIME, 'T');
+  }
   run.Pictures = PicturesOfSettings();  // the settings stay as they are while the run reads
   run.ListBufferHolds = 0;
   run.ColumnsReady = true;
@@ -139,8 +160,6 @@ void header_lines(RunState& run) {
 // The date and time marks follow what the value showed: DATE and TIME fields
 // are marked for good; a LONG keeps its "could be" marks only while its
 // values could be dates or times. Returns whether any mark changed.
-using Mark = text::FixedString<3>;
-
 bool set_mark(Mark& mark, const Mark& to) {
   if (std::memcmp(mark.data(), to.data(), Mark::size()) == 0) return false;
   mark = to.view();
@@ -171,10 +190,6 @@ bool update_marks(FieldListRecord& alf) {
   return changed;
 }
 
-bool marked(const Mark& mark, char letter) {
-  return mark[0] == letter && mark[1] == ' ' && mark[2] == ' ';
-}
-
 // Appends the CSV text of a record field to the line. The bytes of a slice
 // that would reach past the record copy (a definition whose fields end beyond
 // its record) are left out: the value text counts them as blanks. The marks are read from the run's copy of the field list; the queue
@@ -190,10 +205,14 @@ void append_field_value(RunState& run, const Column& c, bool last_list_column, b
     AppendValue(run.Line, false, false, c.stored, raw, c.places, c.digits, run.Pictures, publish);
     return;
   }
-  FieldListRecord& copy = run.ListEntries[c.list_position - 1];
-  AppendValue(run.Line, marked(copy.ALF_DATE, 'D'), marked(copy.ALF_TIME, 'T'), c.stored, raw, c.places, c.digits,
-              run.Pictures, publish);
-  const bool changed = c.marks_type && update_marks(copy);
+  if (c.fixed_marks) {
+    AppendValue(run.Line, c.date_mark, c.time_mark, c.stored, raw, c.places, c.digits, run.Pictures, publish);
+  } else {
+    const FieldListRecord& entry = run.ListEntries[c.list_position - 1];
+    AppendValue(run.Line, marked(entry.ALF_DATE, 'D'), marked(entry.ALF_TIME, 'T'), c.stored, raw, c.places,
+                c.digits, run.Pictures, publish);
+  }
+  const bool changed = c.marks_type && update_marks(run.ListEntries[c.list_position - 1]);
   if (!changed && !last_list_column) return;
   if (!changed && run.ListBufferHolds == c.list_position) {
     // The buffer holds that entry as the last record's GET left it, and the

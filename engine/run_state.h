@@ -70,6 +70,11 @@ struct Column {
   LONG digits = 0;          // FIQ_ORIGSIZE
   LONG reference = 0;
   StoredType stored = StoredType::None;  // how a record field's bytes become text
+  // The entry's "D" and "T" marks, taken once where no value of the run can
+  // change them (no LONG, DATE or TIME column has the entry).
+  bool fixed_marks = false;
+  bool date_mark = false;
+  bool time_mark = false;
   std::size_t list_position = 0;  // the field-list entry of that name; 0 none
   std::size_t offset = 0;         // a record field's first byte in the record
 };
