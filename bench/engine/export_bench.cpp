@@ -18,7 +18,8 @@
 //     100,000 records; the 1,000,000-record figure shows how the preview grows.
 //   BM_ExportWide/columns: a table of one LONG and a BYTE array of `columns`
 //     elements (4,000 to 32,000), written by our writer; one export of its
-//     first record and one of all 101. first_record_ms is the export of one
+//     first record and one of all 401, the fastest of 5 of each.
+//     first_record_ms is the export of one
 //     record (field discovery included), us_per_record the cost of each
 //     further record. Target: both grow with the columns and no faster
 //     (us_per_record_per_1000_columns stays about level), so any table the
@@ -32,6 +33,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -199,9 +201,10 @@ std::string wide_table(std::uint16_t columns, std::uint32_t rows) {
 
 void BM_ExportWide(benchmark::State& state) {
   const auto columns = static_cast<std::uint16_t>(state.range(0));
-  constexpr std::uint32_t kRows = 101;
+  constexpr std::uint32_t kRows = 401;
   const std::string one = wide_table(columns, 1), all = wide_table(columns, kRows);
-  double first = 0, each = 0;
+  // The fastest of the iterations: the least disturbed by the machine's load.
+  double first = 1e30, whole = 1e30;
   for (auto _ : state) {
     const auto timed = [&](const std::string& path, std::uint32_t rows) {
       const auto start = std::chrono::steady_clock::now();
@@ -215,14 +218,14 @@ void BM_ExportWide(benchmark::State& state) {
       break;
     }
     state.SetIterationTime(tn);
-    first += t1;
-    each += (tn - t1) / (kRows - 1);
+    first = std::min(first, t1);
+    whole = std::min(whole, tn);
   }
   engine::reset();
-  const double n = static_cast<double>(state.iterations());
-  state.counters["first_record_ms"] = first / n * 1e3;
-  state.counters["us_per_record"] = each / n * 1e6;
-  state.counters["us_per_record_per_1000_columns"] = each / n * 1e6 / (columns / 1000.0);
+  const double each = (whole - first) / (kRows - 1);
+  state.counters["first_record_ms"] = first * 1e3;
+  state.counters["us_per_record"] = each * 1e6;
+  state.counters["us_per_record_per_1000_columns"] = each * 1e6 / (columns / 1000.0);
 }
 
 // In a child process, so that no earlier benchmark's memory counts: the peak
@@ -287,7 +290,7 @@ BENCHMARK(BM_ExportWide)
     ->Arg(8000)
     ->Arg(16000)
     ->Arg(32000)
-    ->Iterations(3)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportWhereLength)
