@@ -5,6 +5,7 @@
 
 #include "engine/engine_state.h"
 #include "globals/globals.h"
+#include "platform/files/errors.h"
 #include "platform/text/text.h"
 #include "platform/tps/declaration.h"
 
@@ -50,8 +51,11 @@ bool must_rebuild() {
 }
 
 // A field-list entry from the FieldInfoQueue buffer, at its place by
-// ALF_DACOUNT, unless an entry of the same name is there already.
-void add_field_list_entry(const FieldInfoRecord& fiq, LONG count, bool blank_digits, bool type_marks) {
+// ALF_DACOUNT, unless an entry of the same name is there already. The list
+// was emptied for the rebuild, so the names this discovery entered are all
+// it holds: they are looked up in the run's own set rather than by a scan of
+// the queue, which would make a table of many columns cost their square.
+void add_field_list_entry(RunState& run, const FieldInfoRecord& fiq, LONG count, bool blank_digits, bool type_marks) {
   FieldListQueue.clear();
   FieldListRecord& alf = FieldListQueue.buffer();
   alf.ALF_DACOUNT = count;
@@ -70,7 +74,14 @@ void add_field_list_entry(const FieldInfoRecord& fiq, LONG count, bool blank_dig
     else if (fiq.FIQ_TYPE == "TIME") alf.ALF_TIME = "T";
   }
   alf.ALF_NAMELEN = fiq.FIQ_NAMELEN;
-  if (FieldListQueue.get_by<&FieldListRecord::ALF_DAFIELD, &FieldListRecord::ALF_NAMELEN>() == 0) return;
+  // The name as the queue compares it (trailing blanks ignored) and its length.
+  std::string key(text::clip(alf.ALF_DAFIELD.view()));
+  key += '\0';
+  key += text::int_text(alf.ALF_NAMELEN);
+  if (!run.ListNames.insert(std::move(key)).second) {
+    files::clear_error();  // as the GET that found it
+    return;
+  }
   FieldListQueue.add_by<&FieldListRecord::ALF_DACOUNT>();
 }
 
@@ -119,6 +130,7 @@ void LoadFieldInfo(RunState& run) {
   run.FieldInfoQueue.free();
 
   run.Rebuilding = must_rebuild();
+  run.ListNames.clear();
   if (run.Rebuilding) FieldListQueue.free();
 
   SelectedNamesQueue.free();
@@ -156,7 +168,7 @@ void LoadFieldInfo(RunState& run) {
     fiq.FIQ_BLOBORMEMO = 1;
     fiq.FIQ_NAMELEN = static_cast<LONG>(text::clip(fiq.FIQ_NAME.view()).size());
     AddFieldInfo(run);
-    if (run.Rebuilding) add_field_list_entry(fiq, field_count + i, false, false);
+    if (run.Rebuilding) add_field_list_entry(run, fiq, field_count + i, false, false);
   }
 
   // Record fields, array elements one by one; a GROUP's members stand for it.
@@ -184,7 +196,7 @@ void LoadFieldInfo(RunState& run) {
       run.LastFieldName = fiq.FIQ_NAME.view();
       fiq.FIQ_NAMELEN = static_cast<LONG>(text::clip(fiq.FIQ_NAME.view()).size());
       AddFieldInfo(run);
-      if (run.Rebuilding) add_field_list_entry(fiq, i, true, true);
+      if (run.Rebuilding) add_field_list_entry(run, fiq, i, true, true);
     }
   }
 
@@ -198,7 +210,7 @@ void LoadFieldInfo(RunState& run) {
   fiq.FIQ_BLOBORMEMO = -1;
   fiq.FIQ_NAMELEN = static_cast<LONG>(fiq.FIQ_NAME.size());
   AddFieldInfo(run);
-  if (run.Rebuilding) add_field_list_entry(fiq, 0, false, false);
+  if (run.Rebuilding) add_field_list_entry(run, fiq, 0, false, false);
 
   run.FieldInfoQueue.sort_by<&FieldInfoRecord::FIQ_BLOBORMEMO, &FieldInfoRecord::FIQ_ORDERINFILE>();
 }

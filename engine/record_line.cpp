@@ -31,6 +31,13 @@ bool one_of(std::string_view type, std::initializer_list<std::string_view> names
   return false;
 }
 
+using Mark = text::FixedString<3>;
+
+// "D" or "T" as a mark: the letter, then blanks.
+bool marked(const Mark& mark, char letter) {
+  return mark[0] == letter && mark[1] == ' ' && mark[2] == ' ';
+}
+
 // The columns of the run as the record line reads them, taken once. The
 // field-list entry of a column is found by name here, once, and re-read by its
 // position for every record: the run adds, removes and moves no entry.
@@ -68,6 +75,7 @@ void prepare_columns(RunState& run) {
                                         : Column::Kind::Field;
       c.selected = CheckFieldSelected(run);
     }
+    c.stored = StoredTypeOf(c.type);
     c.text_type = one_of(c.type, {"STRING", "CSTRING", "PSTRING", "BLOB"});
     c.marks_type = one_of(c.type, {"LONG", "DATE", "TIME"});
     if (c.kind == Column::Kind::Field) {
@@ -88,8 +96,25 @@ void prepare_columns(RunState& run) {
       running += size;
     }
     if (c.kind == Column::Kind::Field && c.selected && c.list_position != 0) run.LastListColumn = k;
+    if (c.selected) run.LastSelected = k;
     run.Columns.push_back(std::move(c));
   }
+  // A column reads its marks from the run's copy of its entry, which a LONG,
+  // DATE or TIME column's values may change; the other entries' marks stay
+  // as they are, so they are taken now (a wide table's copies are not read
+  // again for every record).
+  std::vector<bool> marks_change(run.ListEntries.size() + 1, false);
+  for (const Column& c : run.Columns)
+    if (c.kind == Column::Kind::Field && c.marks_type) marks_change[c.list_position] = true;
+  for (Column& c : run.Columns) {
+    if (c.kind != Column::Kind::Field || c.list_position == 0 || marks_change[c.list_position]) continue;
+    const FieldListRecord& entry = run.ListEntries[c.list_position - 1];
+    c.fixed_marks = true;
+    c.date_mark = marked(entry.ALF_DATE, 'D');
+    c.time_mark = marked(entry.ALF_TIME, 'T');
+  }
+  run.Pictures = PicturesOfSettings();  // the settings stay as they are while the run reads
+  run.ListBufferHolds = 0;
   run.ColumnsReady = true;
 }
 
@@ -135,28 +160,34 @@ void header_lines(RunState& run) {
 // The date and time marks follow what the value showed: DATE and TIME fields
 // are marked for good; a LONG keeps its "could be" marks only while its
 // values could be dates or times. Returns whether any mark changed.
+bool set_mark(Mark& mark, const Mark& to) {
+  if (std::memcmp(mark.data(), to.data(), Mark::size()) == 0) return false;
+  mark = to.view();
+  return true;
+}
+
 bool update_marks(FieldListRecord& alf) {
-  using Mark = text::FixedString<3>;
-  const Mark date = alf.ALF_DATE, time = alf.ALF_TIME;
-  const Mark possible_date = alf.ALF_POSSIBLEDATE, possible_time = alf.ALF_POSSIBLETIME;
+  static const Mark kNone(""), kDate("D"), kTime("T"), kPossibleDate("d"), kPossibleTime("t");
+  bool changed = false;
   if (NotDateFlag < 0) {
-    alf.ALF_DATE = "D";
-    alf.ALF_POSSIBLEDATE.clear();
+    changed |= set_mark(alf.ALF_DATE, kDate);
+    changed |= set_mark(alf.ALF_POSSIBLEDATE, kNone);
   } else if (NotDateFlag > 0) {
-    alf.ALF_POSSIBLEDATE.clear();
+    changed |= set_mark(alf.ALF_POSSIBLEDATE, kNone);
   } else {
-    alf.ALF_POSSIBLEDATE = alf.ALF_TIME == "T" ? "" : "d";
+    const bool time = std::memcmp(alf.ALF_TIME.data(), kTime.data(), Mark::size()) == 0;
+    changed |= set_mark(alf.ALF_POSSIBLEDATE, time ? kNone : kPossibleDate);
   }
   if (NotTimeFlag < 0) {
-    alf.ALF_TIME = "T";
-    alf.ALF_POSSIBLETIME.clear();
+    changed |= set_mark(alf.ALF_TIME, kTime);
+    changed |= set_mark(alf.ALF_POSSIBLETIME, kNone);
   } else if (NotTimeFlag > 0) {
-    alf.ALF_POSSIBLETIME.clear();
+    changed |= set_mark(alf.ALF_POSSIBLETIME, kNone);
   } else {
-    alf.ALF_POSSIBLETIME = alf.ALF_DATE == "D" ? "" : "t";
+    const bool date = std::memcmp(alf.ALF_DATE.data(), kDate.data(), Mark::size()) == 0;
+    changed |= set_mark(alf.ALF_POSSIBLETIME, date ? kNone : kPossibleTime);
   }
-  return alf.ALF_DATE.view() != date.view() || alf.ALF_TIME.view() != time.view() ||
-         alf.ALF_POSSIBLEDATE.view() != possible_date.view() || alf.ALF_POSSIBLETIME.view() != possible_time.view();
+  return changed;
 }
 
 // Appends the CSV text of a record field to the line. The bytes of a slice
@@ -166,19 +197,31 @@ bool update_marks(FieldListRecord& alf) {
 // PUT of unchanged marks would store the same entry), and a GET at the run's
 // last column with an entry, which leaves the buffer and the error state as a
 // GET of every column would.
-void append_field_value(RunState& run, const Column& c, bool last_list_column) {
+void append_field_value(RunState& run, const Column& c, bool last_list_column, bool publish) {
   const std::string_view record(run.RecordCopy);
   const std::size_t size = c.size > 0 ? static_cast<std::size_t>(c.size) : 0;
   const std::string_view raw = c.offset < record.size() ? record.substr(c.offset, size) : std::string_view{};
   if (c.list_position == 0) {
-    AppendFieldValue(run.Line, "", "", c.type, raw, c.places, c.digits);
+    AppendValue(run.Line, false, false, c.stored, raw, c.places, c.digits, run.Pictures, publish);
     return;
   }
-  FieldListRecord& copy = run.ListEntries[c.list_position - 1];
-  AppendFieldValue(run.Line, copy.ALF_TIME.view(), copy.ALF_DATE.view(), c.type, raw, c.places, c.digits);
-  const bool changed = c.marks_type && update_marks(copy);
+  if (c.fixed_marks) {
+    AppendValue(run.Line, c.date_mark, c.time_mark, c.stored, raw, c.places, c.digits, run.Pictures, publish);
+  } else {
+    const FieldListRecord& entry = run.ListEntries[c.list_position - 1];
+    AppendValue(run.Line, marked(entry.ALF_DATE, 'D'), marked(entry.ALF_TIME, 'T'), c.stored, raw, c.places,
+                c.digits, run.Pictures, publish);
+  }
+  const bool changed = c.marks_type && update_marks(run.ListEntries[c.list_position - 1]);
   if (!changed && !last_list_column) return;
+  if (!changed && run.ListBufferHolds == c.list_position) {
+    // The buffer holds that entry as the last record's GET left it, and the
+    // entry is unchanged: the GET would give the same buffer.
+    files::clear_error();
+    return;
+  }
   FieldListQueue.get(c.list_position);
+  run.ListBufferHolds = last_list_column ? c.list_position : 0;
   if (!changed) return;
   update_marks(FieldListQueue.buffer());
   FieldListQueue.put();
@@ -233,9 +276,7 @@ bool CheckFieldSelected(RunState& run) {
 void ExportRecord(RunState& run) {
   const std::size_t size = static_cast<std::size_t>(run.RecordSize);
   std::memcpy(run.RecordCopy.data(), TESTANY_RECORD, size);
-  bool blank = true;
-  for (std::size_t i = 0; i < size && blank; ++i) blank = run.RecordCopy[i] == ' ';
-  if (blank) return;  // a cleared record: no header, no line, no WHERE test
+  if (text::blank(run.RecordCopy)) return;  // a cleared record: no header, no line, no WHERE test
 
   if (!run.ColumnsReady) prepare_columns(run);
   run.Line.clear();
@@ -245,6 +286,7 @@ void ExportRecord(RunState& run) {
   if (globals::TopCount < 0) return;
 
   globals::LONG column = 0;
+  const bool publish = where || (!globals::AutoMode && !globals::GLO_NOPREVIEW);
   for (std::size_t k = 0; k < run.Columns.size(); ++k) {
     const Column& c = run.Columns[k];
     if (!c.selected) continue;  // a GROUP never is
@@ -261,11 +303,16 @@ void ExportRecord(RunState& run) {
         run.Line.append(run.BlobText);
         break;
       case Column::Kind::Pointer:
-        CurrentValueText = text::int_text(run.CurrentPointer);
+        text::assign_int_text(CurrentValueText, run.CurrentPointer);
         CurrentRawValue = CurrentValueText;
         run.Line.append(CurrentValueText);
         break;
-      default: append_field_value(run, c, k + 1 == run.LastListColumn); break;
+      default:
+        // The value's texts are program-wide for the WHERE copy and the
+        // preview; when neither reads them, only the last column's are left
+        // there, as every column's in turn would leave them.
+        append_field_value(run, c, k + 1 == run.LastListColumn, publish || k + 1 == run.LastSelected);
+        break;
     }
     // The values arrive clipped; an empty text value may stand as one NUL.
     if (globals::GLO_NULLEMPTYSTR && c.text_type && run.Line.size() == value_at) {

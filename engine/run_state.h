@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <vector>
 
+#include "engine/value_text.h"
 #include "globals/globals.h"
 #include "platform/files/dos_file.h"
 #include "platform/queue/queue.h"
@@ -68,6 +70,12 @@ struct Column {
   LONG places = 0;
   LONG digits = 0;          // FIQ_ORIGSIZE
   LONG reference = 0;
+  StoredType stored = StoredType::None;  // how a record field's bytes become text
+  // The entry's "D" and "T" marks, taken once where no value of the run can
+  // change them (no LONG, DATE or TIME column has the entry).
+  bool fixed_marks = false;
+  bool date_mark = false;
+  bool time_mark = false;
   std::size_t list_position = 0;  // the field-list entry of that name; 0 none
   std::size_t offset = 0;         // a record field's first byte in the record
 };
@@ -107,6 +115,7 @@ struct RunState {
   LONG OrderCounter = 0;
   bool Rebuilding = false;
   text::CString<256> LastFieldName;
+  std::unordered_set<std::string> ListNames;  // the field-list names a rebuild entered, with their lengths
   std::string SelectUpper;  // clipped, upper-cased GLO_SELECT and GLO_WHERE of this discovery
   std::string WhereUpper;
 
@@ -131,6 +140,11 @@ struct RunState {
   // only to store changed marks and to leave its buffer as the last column's.
   std::vector<globals::FieldListRecord> ListEntries;
   std::size_t LastListColumn = 0;  // the Columns index of the last selected field with an entry, + 1; 0 none
+  std::size_t LastSelected = 0;    // the Columns index of the last selected column, + 1; 0 none
+  // The field-list entry the queue's buffer holds as a GET left it (its
+  // ALF_DAORDER aside, which every column sets); 0 when unknown.
+  std::size_t ListBufferHolds = 0;
+  ValuePictures Pictures;       // the run's date and time pictures
   std::string Line;             // the record's line, built in place
   std::string Replacement;      // the text put into WhereWork for one label
   std::string WhereNext;        // WhereWork being rebuilt with one label replaced

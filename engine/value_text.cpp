@@ -21,9 +21,9 @@ constexpr std::int32_t kPlausibleDateSpan = 14600;
 constexpr std::string_view kFallbackDatePicture = "@D06";
 constexpr std::string_view kFallbackTimePicture = "@T04b";
 
-enum class StoredType { Byte, Short, UShort, Long, ULong, SReal, Real, Decimal, Date, Time, String, PString, None };
+}  // namespace
 
-StoredType stored_type(std::string_view name) {
+StoredType StoredTypeOf(std::string_view name) {
   name = text::clip(name);
   switch (name.size()) {
     case 4:
@@ -52,7 +52,22 @@ StoredType stored_type(std::string_view name) {
   return StoredType::None;  // MEMO, GROUP, BLOB, PDECIMAL, BFLOAT4/8 ...
 }
 
+namespace {
+
 // The first n bytes of raw; a field cut short reads blanks in the missing bytes.
+void read_bytes(std::string_view raw, unsigned char* out, std::size_t n);
+
+// A whole field (the usual case) is copied with the width known when compiling,
+// a plain load rather than a library call.
+template <std::size_t N>
+void read_bytes(std::string_view raw, unsigned char* out) {
+  if (raw.size() >= N) {
+    std::memcpy(out, raw.data(), N);
+    return;
+  }
+  read_bytes(raw, out, N);
+}
+
 void read_bytes(std::string_view raw, unsigned char* out, std::size_t n) {
   const std::size_t have = std::min(n, raw.size());
   if (have > 0) std::memcpy(out, raw.data(), have);  // an empty view may have no data pointer
@@ -162,30 +177,31 @@ void append_escaped(std::string& out, std::string_view value) {
 // The bytes up to the first NUL, all of them when there is none.
 std::string_view up_to_nul(std::string_view raw) { return raw.substr(0, raw.find('\0')); }
 
-// The unformatted text into CurrentRawValue, with the flags the type sets;
-// `as_date` / `as_time` become true for DATE / TIME fields.
-void unformatted_text(std::string_view type_name, std::string_view raw, std::int32_t places, std::int32_t digits,
-                      bool& as_date, bool& as_time) {
-  std::string& out = CurrentRawValue;
+// The unformatted text into `out`, with the flags the type sets;
+// `as_date` / `as_time` become true for DATE / TIME fields. Returns whether
+// the text is the whole number left in `number` (a picture then formats the
+// number without reading the text again).
+bool unformatted_text(StoredType type, std::string_view raw, std::int32_t places, std::int32_t digits, bool& as_date,
+                      bool& as_time, std::int64_t& number, std::string& out) {
   out.clear();
   unsigned char b[8];
-  switch (stored_type(type_name)) {
+  switch (type) {
     case StoredType::Byte:
-      read_bytes(raw, b, 1);
-      append_int(out, b[0]);
+      read_bytes<1>(raw, b);
+      number = b[0];
       break;
     case StoredType::Short:
-      read_bytes(raw, b, 2);
-      append_int(out, static_cast<std::int16_t>(little_endian(b, 2)));
+      read_bytes<2>(raw, b);
+      number = static_cast<std::int16_t>(little_endian(b, 2));
       break;
     case StoredType::UShort:
-      read_bytes(raw, b, 2);
-      append_int(out, little_endian(b, 2));
+      read_bytes<2>(raw, b);
+      number = little_endian(b, 2);
       break;
     case StoredType::Long: {
-      read_bytes(raw, b, 4);
+      read_bytes<4>(raw, b);
       const std::int32_t v = static_cast<std::int32_t>(little_endian(b, 4));
-      append_int(out, v);
+      number = v;
       // 64-bit bounds: today's date plus the span cannot overflow.
       const std::int64_t today = picture::today();
       if (v < today - kPlausibleDateSpan || v > today + kPlausibleDateSpan) NotDateFlag = 1;
@@ -193,20 +209,20 @@ void unformatted_text(std::string_view type_name, std::string_view raw, std::int
       break;
     }
     case StoredType::ULong:
-      read_bytes(raw, b, 4);
+      read_bytes<4>(raw, b);
       // The REAL text form of every ULONG is its plain digits (10 at most,
       // within the 15 significant ones), so the integer text is the same text.
-      append_int(out, little_endian(b, 4));
+      number = little_endian(b, 4);
       break;
     case StoredType::SReal: {
-      read_bytes(raw, b, 4);
+      read_bytes<4>(raw, b);
       float f;
       std::memcpy(&f, b, 4);
       append_real(out, f);
       break;
     }
     case StoredType::Real: {
-      read_bytes(raw, b, 8);
+      read_bytes<8>(raw, b);
       double v;
       std::memcpy(&v, b, 8);
       append_real(out, v);
@@ -214,14 +230,14 @@ void unformatted_text(std::string_view type_name, std::string_view raw, std::int
     }
     case StoredType::Decimal: append_decimal(out, raw, digits, places); break;
     case StoredType::Date:
-      read_bytes(raw, b, 4);
-      append_int(out, standard_date(b));
+      read_bytes<4>(raw, b);
+      number = standard_date(b);
       NotDateFlag = -1;
       as_date = true;
       break;
     case StoredType::Time:
-      read_bytes(raw, b, 4);
-      append_int(out, standard_time(b));
+      read_bytes<4>(raw, b);
+      number = standard_time(b);
       NotTimeFlag = -1;
       as_time = true;
       break;
@@ -241,48 +257,71 @@ void unformatted_text(std::string_view type_name, std::string_view raw, std::int
     }
     case StoredType::None: break;
   }
-}
-
-constexpr std::size_t kPictureMax =
-    std::max({decltype(globals::GLO_DATEFORMAT)::kMaxLength, decltype(globals::GLO_TIMEFORMAT)::kMaxLength,
-              kFallbackTimePicture.size()}) +
-    decltype(globals::GLO_DATETIMESEPARATOR)::kMaxLength;
-
-// The date or time picture that a marked value is written with; out holds kPictureMax bytes.
-std::size_t picture_for(bool date, char* out) {
-  // The settings are joined without their trailing blanks, as every text is.
-  std::string_view format = text::clip(date ? globals::GLO_DATEFORMAT.view() : globals::GLO_TIMEFORMAT.view());
-  if (text::blank(format)) format = date ? kFallbackDatePicture : kFallbackTimePicture;
-  const std::string_view separator = text::clip(globals::GLO_DATETIMESEPARATOR.view());
-  std::memcpy(out, format.data(), format.size());
-  std::memcpy(out + format.size(), separator.data(), separator.size());
-  return format.size() + separator.size();
-}
-
-// Sets CurrentRawValue, CurrentValueText and the flags.
-void value_texts(std::string_view time_mark, std::string_view date_mark, std::string_view type_name,
-                 std::string_view raw, std::int32_t places, std::int32_t digits) {
-  // The mark itself is clipped; the letter it is held against has no blanks to clip.
-  bool as_date = text::clip(date_mark) == "D";
-  bool as_time = text::clip(time_mark) == "T";
-  unformatted_text(type_name, raw, places, digits, as_date, as_time);
-  if (as_date || as_time) {
-    char pic[kPictureMax];
-    const std::size_t n = picture_for(as_date, pic);
-    const std::string formatted = picture::format(CurrentRawValue, std::string_view(pic, n));
-    CurrentValueText.assign(text::clip(formatted));  // assign keeps the capacity of earlier values
-  } else {
-    CurrentValueText.assign(CurrentRawValue);
+  switch (type) {
+    case StoredType::Byte:
+    case StoredType::Short:
+    case StoredType::UShort:
+    case StoredType::Long:
+    case StoredType::ULong:
+    case StoredType::Date:
+    case StoredType::Time: append_int(out, number); return true;
+    default: return false;
   }
 }
 
+// The date or time picture of the settings.
+picture::Picture picture_of_settings(bool date) {
+  // The settings are joined without their trailing blanks, as every text is.
+  std::string_view format = text::clip(date ? globals::GLO_DATEFORMAT.view() : globals::GLO_TIMEFORMAT.view());
+  if (text::blank(format)) format = date ? kFallbackDatePicture : kFallbackTimePicture;
+  std::string pic(format);
+  pic += text::clip(globals::GLO_DATETIMESEPARATOR.view());
+  return picture::Picture(pic);
+}
+
+// "D" or "T" as a mark: the letter, then nothing but blanks.
+bool is_mark(std::string_view mark, char letter) {
+  return !mark.empty() && mark[0] == letter && text::clip(mark).size() == 1;
+}
+
+// The texts of a value when nothing is to read them: the record line's own.
+std::string unread_raw, unread_text;
+
 }  // namespace
+
+ValuePictures PicturesOfSettings() { return {picture_of_settings(true), picture_of_settings(false)}; }
+
+void AppendValue(std::string& out, bool as_date, bool as_time, StoredType type, std::string_view raw,
+                 std::int32_t places, std::int32_t digits, const ValuePictures& pictures, bool publish) {
+  std::string& raw_text = publish ? CurrentRawValue : unread_raw;
+  std::string& value_text = publish ? CurrentValueText : unread_text;
+  std::int64_t number = 0;
+  const bool whole = unformatted_text(type, raw, places, digits, as_date, as_time, number, raw_text);
+  if (as_date || as_time) {
+    const picture::Picture& pic = as_date ? pictures.date : pictures.time;
+    value_text.clear();  // keeps the capacity of earlier values
+    if (whole) {
+      picture::format_to(value_text, number, pic);
+    } else {
+      picture::format_to(value_text, std::string_view(raw_text), pic);
+    }
+    value_text.resize(text::clip(value_text).size());
+    // The whole value, however long: no 64000-character working text cuts it.
+    append_escaped(out, value_text);
+  } else {
+    if (publish) value_text.assign(raw_text);
+    if (type == StoredType::String || type == StoredType::PString) {
+      append_escaped(out, raw_text);
+    } else {
+      out.append(raw_text);  // a number's text: no blank and no quote to take care of
+    }
+  }
+}
 
 void AppendFieldValue(std::string& out, std::string_view time_mark, std::string_view date_mark,
                       std::string_view type_name, std::string_view raw, std::int32_t places, std::int32_t digits) {
-  value_texts(time_mark, date_mark, type_name, raw, places, digits);
-  // The whole value, however long: no 64000-character working text cuts it.
-  append_escaped(out, CurrentValueText);
+  AppendValue(out, is_mark(date_mark, 'D'), is_mark(time_mark, 'T'), StoredTypeOf(type_name), raw, places, digits,
+              PicturesOfSettings());
 }
 
 std::string FormatFieldValue(std::string_view time_mark, std::string_view date_mark, std::string_view type_name,

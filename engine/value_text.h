@@ -8,7 +8,30 @@
 #include <string>
 #include <string_view>
 
+#include "platform/picture/picture.h"
+
 namespace engine {
+
+// The stored forms of the type names, as FormatFieldValue tells them apart;
+// None for MEMO, GROUP, BLOB and any name it does not convert.
+enum class StoredType : std::uint8_t { Byte, Short, UShort, Long, ULong, SReal, Real, Decimal, Date, Time, String, PString, None };
+StoredType StoredTypeOf(std::string_view type_name);
+
+// The date and the time picture that marked values are written with, taken
+// from GLO_DATEFORMAT, GLO_TIMEFORMAT and GLO_DATETIMESEPARATOR (or their
+// fallbacks) and taken apart once: a run takes them at its start.
+struct ValuePictures {
+  picture::Picture date, time;
+};
+ValuePictures PicturesOfSettings();
+
+// AppendFieldValue with the parts that stay the same through a run worked out
+// beforehand: the marks as "D" and "T" tests, the type's stored form, the
+// pictures. The same text and flags; CurrentRawValue and CurrentValueText are
+// set only when `publish` is (the record line leaves them alone for values
+// that neither the WHERE text nor the preview reads).
+void AppendValue(std::string& out, bool date_mark, bool time_mark, StoredType type, std::string_view raw,
+                 std::int32_t places, std::int32_t digits, const ValuePictures& pictures, bool publish = true);
 
 // The CSV text of a field's value: its display text with every double quote
 // doubled and leading and trailing blanks removed, never cut.

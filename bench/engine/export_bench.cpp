@@ -16,6 +16,14 @@
 //   BM_ExportPeakMemory/rows: the peak resident memory (VmHWM) of a process
 //     that runs one export with the preview on. Target: under 100 MB for
 //     100,000 records; the 1,000,000-record figure shows how the preview grows.
+//   BM_ExportWide/columns: a table of one LONG and a BYTE array of `columns`
+//     elements (4,000 to 32,000), written by our writer; one export of its
+//     first record and one of all 401, the fastest of 5 of each.
+//     first_record_ms is the export of one
+//     record (field discovery included), us_per_record the cost of each
+//     further record. Target: both grow with the columns and no faster
+//     (us_per_record_per_1000_columns stays about level), so any table the
+//     reader accepts exports in time proportional to columns x records.
 // Tables (bench/support/large_table.h) are written by our writer in a child
 // process, so that its memory never counts as the export's.
 // The 50,000-record forms are the ones to run under callgrind.
@@ -25,6 +33,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -37,6 +47,7 @@
 #include "engine/export_run.h"
 #include "globals/globals.h"
 #include "platform/files/paths.h"
+#include "platform/tps/fixture.h"
 #include "platform/window/headless.h"
 #include "platform/window/window.h"
 
@@ -169,6 +180,54 @@ void BM_ExportWhereLength(benchmark::State& state) {
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The wide table of `columns` array elements with `rows` records, written at
+// the first call for it: cell k of record i holds (i + k) % 256.
+std::string wide_table(std::uint16_t columns, std::uint32_t rows) {
+  const std::string name = "WIDE" + std::to_string(columns) + "_" + std::to_string(rows) + ".TPS";
+  const fs::path file = bench::scratch_dir() / name;
+  if (!fs::exists(file)) {
+    tps::fixture::File f;
+    auto& t = f.table("WID");
+    t.field("NUMBER", tps::fixture::Type::Long).field("CELL", tps::fixture::Type::Byte).dim(columns);
+    std::string cells(columns, '\0');
+    for (std::uint32_t i = 0; i < rows; ++i) {
+      for (std::size_t k = 0; k < columns; ++k) cells[k] = static_cast<char>((i + k) % 256);
+      t.row().set("NUMBER", static_cast<std::int64_t>(i)).set_raw("CELL", cells);
+    }
+    f.write(file);
+  }
+  return runtime_dir() + "\\" + name;
+}
+
+void BM_ExportWide(benchmark::State& state) {
+  const auto columns = static_cast<std::uint16_t>(state.range(0));
+  constexpr std::uint32_t kRows = 401;
+  const std::string one = wide_table(columns, 1), all = wide_table(columns, kRows);
+  // The fastest of the iterations: the least disturbed by the machine's load.
+  double first = 1e30, whole = 1e30;
+  for (auto _ : state) {
+    const auto timed = [&](const std::string& path, std::uint32_t rows) {
+      const auto start = std::chrono::steady_clock::now();
+      const bool done = export_once(path, rows, false, "").done;
+      const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      return done ? s : -1.0;
+    };
+    const double t1 = timed(one, 1), tn = timed(all, kRows);
+    if (t1 < 0 || tn < 0) {
+      state.SkipWithError("the export did not read every record");
+      break;
+    }
+    state.SetIterationTime(tn);
+    first = std::min(first, t1);
+    whole = std::min(whole, tn);
+  }
+  engine::reset();
+  const double each = (whole - first) / (kRows - 1);
+  state.counters["first_record_ms"] = first * 1e3;
+  state.counters["us_per_record"] = each * 1e6;
+  state.counters["us_per_record_per_1000_columns"] = each * 1e6 / (columns / 1000.0);
+}
+
 // In a child process, so that no earlier benchmark's memory counts: the peak
 // resident memory of one export with the preview on.
 void BM_ExportPeakMemory(benchmark::State& state) {
@@ -224,6 +283,15 @@ BENCHMARK(BM_ExportWhere)
     ->Args({1000000, 0})
     ->Iterations(2)
     ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportWide)
+    ->ArgNames({"columns"})
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(16000)
+    ->Arg(32000)
+    ->Iterations(5)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportWhereLength)
     ->ArgNames({"rows", "where"})

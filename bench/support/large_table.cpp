@@ -92,6 +92,14 @@ void fill(std::string& record, const LargeTable& table, std::uint32_t i) {
 }  // namespace
 
 const fs::path& scratch_dir() {
+  static const fs::path kept = [] {
+    const char* dir = std::getenv("QM_BENCH_DIR");
+    return dir != nullptr && *dir != '\0' ? fs::absolute(dir) : fs::path();
+  }();
+  if (!kept.empty()) {
+    fs::create_directories(kept);
+    return kept;
+  }
   static Scratch scratch;
   return scratch.path();
 }
@@ -101,6 +109,8 @@ const fs::path& large_table(const LargeTable& table, std::uint32_t rows) {
   const std::string name = table.prefix + std::to_string(rows) + ".TPS";
   if (auto found = built.find(name); found != built.end()) return found->second;
   const fs::path file = scratch_dir() / name;  // the folder is made here, in the parent
+  // A kept folder's table of the same name was written by an earlier run.
+  if (std::getenv("QM_BENCH_DIR") != nullptr && fs::exists(file)) return built.emplace(name, file).first->second;
   std::fflush(nullptr);
   const pid_t child = ::fork();
   if (child == 0) {

@@ -9,7 +9,9 @@
 
 namespace bench {
 
-// The scratch folder, made at the first call.
+// The scratch folder, made at the first call. With QM_BENCH_DIR set it is
+// that folder instead, kept after the run, and a table found there is read
+// rather than written again (for repeated runs and for profiling).
 const std::filesystem::path& scratch_dir();
 
 // Ten fields, 100 bytes a record: NUMBER LONG, NAME STRING(20), a DATE,

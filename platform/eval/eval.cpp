@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -61,6 +63,7 @@ inline bool is_digit(char c) { return class_of(c) & kDigit; }
 inline bool is_letter(char c) { return class_of(c) & kLetter; }
 inline bool is_name_char(char c) { return class_of(c) & (kDigit | kLetter | kColon); }
 inline bool is_space(char c) { return class_of(c) & kSpace; }
+constexpr std::uint64_t kEightBlanks = 0x2020202020202020ull;  // the same in either byte order
 
 Word word_of(std::string_view name) {
   if (name.size() < 2 || name.size() > 3) return Word::None;
@@ -112,7 +115,13 @@ class Evaluator {
   // would be stored and loaded again in pieces of other sizes for every token.
   void scan(std::size_t pos, Token& t) const {
     const std::size_t n = src_.size();
-    while (pos < n && is_space(src_[pos])) ++pos;
+    while (pos < n && is_space(src_[pos])) {
+      // Long texts pad their terms with runs of blanks: eight at a time.
+      std::uint64_t eight;
+      while (n - pos >= sizeof eight && (std::memcpy(&eight, src_.data() + pos, sizeof eight), eight == kEightBlanks))
+        pos += sizeof eight;
+      if (pos < n && is_space(src_[pos])) ++pos;
+    }
     t.word = Word::None;
     t.doubled_quote = false;
     t.exponent = false;
@@ -138,20 +147,19 @@ class Evaluator {
     if (c == '\'') {
       std::size_t e = pos + 1;
       for (;;) {
-        if (e >= n) {  // unterminated
+        const void* quote = e < n ? std::memchr(src_.data() + e, '\'', n - e) : nullptr;
+        if (quote == nullptr) {  // unterminated
           t.kind = Tok::Bad;
           t.end = n;
           return;
         }
-        if (src_[e] == '\'') {
-          if (e + 1 < n && src_[e + 1] == '\'') {
-            t.doubled_quote = true;
-            e += 2;
-            continue;
-          }
-          break;
+        e = static_cast<std::size_t>(static_cast<const char*>(quote) - src_.data());
+        if (e + 1 < n && src_[e + 1] == '\'') {
+          t.doubled_quote = true;
+          e += 2;
+          continue;
         }
-        ++e;
+        break;
       }
       t.kind = Tok::Text;
       t.end = e + 1;

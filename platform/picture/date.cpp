@@ -91,6 +91,17 @@ std::int32_t day(std::int32_t d) { return in_calendar(d) ? civil_from_days(d - k
 std::int32_t month(std::int32_t d) { return in_calendar(d) ? civil_from_days(d - kUnixEpochDate).month : 0; }
 std::int32_t year(std::int32_t d) { return in_calendar(d) ? civil_from_days(d - kUnixEpochDate).year : 0; }
 
+void split_date(std::int32_t d, std::int32_t& y, std::int32_t& m, std::int32_t& day) {
+  if (!in_calendar(d)) {
+    y = m = day = 0;
+    return;
+  }
+  const Civil c = civil_from_days(d - kUnixEpochDate);
+  y = static_cast<std::int32_t>(c.year);
+  m = static_cast<std::int32_t>(c.month);
+  day = static_cast<std::int32_t>(c.day);
+}
+
 std::int32_t days_in_month(std::int32_t m, std::int32_t y) {
   static constexpr std::int32_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (m < 1 || m > 12) return 0;

@@ -28,6 +28,8 @@ std::int32_t date(std::int32_t month, std::int32_t day, std::int32_t year);
 std::int32_t day(std::int32_t standard_date);
 std::int32_t month(std::int32_t standard_date);
 std::int32_t year(std::int32_t standard_date);
+// The three at once (all 0 outside the calendar), for a date written whole.
+void split_date(std::int32_t standard_date, std::int32_t& year, std::int32_t& month, std::int32_t& day);
 
 // Days in a month of a year (Gregorian leap years); 0 for a month outside 1..12.
 std::int32_t days_in_month(std::int32_t month, std::int32_t year);

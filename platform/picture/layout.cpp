@@ -210,7 +210,8 @@ TimePattern time_pattern(int layout) {
 }
 
 void write_date(const DatePattern& p, char separator, bool zero_fill, std::int32_t date, Out& out) {
-  const int y = picture::year(date), m = picture::month(date), d = picture::day(date);
+  std::int32_t y, m, d;
+  picture::split_date(date, y, m, d);
   const int weekday = date % 7;
   const Names& names = *p.names;
   const std::string_view s = p.pattern;

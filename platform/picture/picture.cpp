@@ -18,21 +18,24 @@ using detail::Token;
 
 std::string hashes(std::size_t n) { return std::string(n, '#'); }
 
-std::string format_date(const Token& t, std::int64_t v) {
-  if (v == 0) return {};
+void format_date(const Token& t, std::int64_t v, std::string& to) {
+  if (v == 0) return;
   const detail::DatePattern p = detail::date_pattern(t.layout);
-  if (v < kFirstDate || v > kLastDate) return hashes(detail::date_width(p));
+  if (v < kFirstDate || v > kLastDate) {
+    to.append(detail::date_width(p), '#');
+    return;
+  }
   Out out;
   detail::write_date(p, t.separator, t.zero_fill, static_cast<std::int32_t>(v), out);
-  return std::string(out.view());
+  to.append(out.view());
 }
 
-std::string format_time(const Token& t, std::int64_t v) {
-  if (v == 0 && t.blank_zero) return {};
+void format_time(const Token& t, std::int64_t v, std::string& to) {
+  if (v == 0 && t.blank_zero) return;
   if (v < kFirstTime || v > kLastTime) v = kFirstTime;
   Out out;
   detail::write_time(detail::time_pattern(t.layout), t.separator, t.zero_fill, static_cast<std::int32_t>(v), out);
-  return std::string(out.view());
+  to.append(out.view());
 }
 
 // The number laid out right-aligned in the picture's width:
@@ -119,13 +122,13 @@ std::string format_string(const Token& t, std::string_view value) {
   return text::pad(value, static_cast<std::size_t>(t.size));
 }
 
-std::string format_number_family(const Token& t, const Decimal& v) {
+void format_number_family(const Token& t, const Decimal& v, std::string& to) {
   switch (t.family) {
-    case Family::Date: return format_date(t, detail::truncate(v));
-    case Family::Time: return format_time(t, detail::truncate(v));
-    case Family::Number: return format_number(t, v);
-    case Family::Scientific: return format_scientific(t, v);
-    default: return {};
+    case Family::Date: format_date(t, detail::truncate(v), to); break;
+    case Family::Time: format_time(t, detail::truncate(v), to); break;
+    case Family::Number: to += format_number(t, v); break;
+    case Family::Scientific: to += format_scientific(t, v); break;
+    default: break;
   }
 }
 
@@ -157,13 +160,41 @@ std::string deformat_number(const Token& t, std::string_view s) {
 
 }  // namespace
 
-std::string format(std::string_view value, std::string_view picture) {
-  const Token t = detail::parse_token(picture);
-  switch (t.family) {
-    case Family::Invalid: return std::string(value);
-    case Family::String: return format_string(t, value);
-    default: return format_number_family(t, detail::read_decimal(value));
+Picture::Picture(std::string_view text) : text_(text), token_(detail::parse_token(text_)) {}
+
+Picture& Picture::operator=(const Picture& other) {
+  if (this != &other) {
+    text_ = other.text_;
+    token_ = detail::parse_token(text_);
   }
+  return *this;
+}
+
+void format_to(std::string& out, std::string_view value, const Picture& picture) {
+  const Token& t = picture.token();
+  switch (t.family) {
+    case Family::Invalid: out.append(value); break;
+    case Family::String: out += format_string(t, value); break;
+    default: format_number_family(t, detail::read_decimal(value), out); break;
+  }
+}
+
+void format_to(std::string& out, std::int64_t value, const Picture& picture) {
+  const Token& t = picture.token();
+  // 19 digits and more are held at the 64-bit ends when read from a text.
+  constexpr std::int64_t kExact = 999999999999999999;
+  const bool exact = value >= -kExact && value <= kExact;
+  switch (exact ? t.family : Family::Invalid) {
+    case Family::Date: format_date(t, value, out); break;
+    case Family::Time: format_time(t, value, out); break;
+    default: format_to(out, std::string_view(text::int_text(value)), picture); break;
+  }
+}
+
+std::string format(std::string_view value, std::string_view picture) {
+  std::string out;
+  format_to(out, value, Picture(picture));
+  return out;
 }
 
 std::string format(double value, std::string_view picture) {
@@ -174,7 +205,11 @@ std::string format(double value, std::string_view picture) {
       const std::string text = detail::plain_text(detail::from_double(value));
       return t.family == Family::Invalid ? text : format_string(t, text);
     }
-    default: return format_number_family(t, detail::from_double(value));
+    default: {
+      std::string out;
+      format_number_family(t, detail::from_double(value), out);
+      return out;
+    }
   }
 }
 

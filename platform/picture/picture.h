@@ -37,10 +37,36 @@
 //   a picture (text::deformat_reduce).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/picture/token.h"
+
 namespace picture {
+
+// A picture taken apart once, for formatting many values with it (an export
+// writes every date and every time with the same two pictures). Formatting
+// through it gives exactly what format() gives with its text.
+class Picture {
+ public:
+  explicit Picture(std::string_view text = {});
+  Picture(const Picture& other) : Picture(other.text_) {}
+  Picture& operator=(const Picture& other);
+
+  std::string_view text() const { return text_; }
+  const detail::Token& token() const { return token_; }
+
+ private:
+  std::string text_;
+  detail::Token token_;  // its texts are views into text_
+};
+
+// FORMAT(value, picture) appended to out.
+void format_to(std::string& out, std::string_view value, const Picture& picture);
+// The same for a whole number, without reading it from a text first: the
+// standard date or time of a DATE or TIME field, a LONG marked as one.
+void format_to(std::string& out, std::int64_t value, const Picture& picture);
 
 // FORMAT(value, picture). For @D, @T, @N and @E the value text holds a number
 // (leading blanks, a sign, digits, a point, an exponent; anything else ends it,

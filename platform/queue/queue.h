@@ -20,6 +20,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <vector>
 
 #include "platform/files/errors.h"
 #include "platform/queue/codec.h"
@@ -182,7 +183,14 @@ class Queue {
   template <auto... Keys>
   void sort_by() {
     static_assert(sizeof...(Keys) > 0, "name at least one key field");
-    auto& slots = store_.slots();
+    std::vector<detail::EntryStore::Slot>* all = nullptr;
+    try {
+      all = &store_.slots();
+    } catch (const std::bad_alloc&) {
+      files::set_error(files::kInsufficientMemory);  // the entries stay as they were, unsorted
+      return;
+    }
+    auto& slots = *all;
     std::stable_sort(slots.begin(), slots.end(), [this](const auto& a, const auto& b) {
       return compare_entries<Keys...>(*this, {a.data, a.size}, {b.data, b.size}) < 0;
     });

@@ -45,7 +45,32 @@ char* EntryStore::allocate(std::size_t n) {
   return p;
 }
 
+void EntryStore::push_back(std::string_view bytes) {
+  if (!slots_.empty()) {
+    const Slot& last = slots_.back();
+    if (last.size == bytes.size() && (bytes.empty() || std::memcmp(last.data, bytes.data(), bytes.size()) == 0)) {
+      ++repeats_;
+      return;
+    }
+  }
+  insert(size(), bytes);
+}
+
+void EntryStore::materialize() {
+  if (repeats_ == 0) return;
+  slots_.reserve(slots_.size() + repeats_);
+  while (repeats_ > 0) {
+    const Slot last = slots_.back();
+    char* p = allocate(last.size);
+    if (last.size > 0) std::memcpy(p, last.data, last.size);
+    slots_.push_back(Slot{p, last.size});
+    live_ += last.size;
+    --repeats_;
+  }
+}
+
 void EntryStore::insert(std::size_t i, std::string_view bytes) {
+  materialize();
   room_for_one(slots_);  // before the bytes, so a failure leaves no trace
   char* p = allocate(bytes.size());
   if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
@@ -54,6 +79,7 @@ void EntryStore::insert(std::size_t i, std::string_view bytes) {
 }
 
 void EntryStore::replace(std::size_t i, std::string_view bytes) {
+  materialize();
   Slot& s = slots_[i];
   if (bytes.size() <= s.size) {
     if (!bytes.empty()) std::memmove(s.data, bytes.data(), bytes.size());
@@ -79,7 +105,7 @@ void EntryStore::replace(std::size_t i, std::string_view bytes) {
 void EntryStore::compact() {
   EntryStore packed;
   packed.slots_.reserve(slots_.size());
-  for (const Slot& s : slots_) packed.push_back({s.data, s.size});
+  for (const Slot& s : slots_) packed.insert(packed.slots_.size(), {s.data, s.size});  // kept one slot each
   *this = std::move(packed);
 }
 
@@ -87,6 +113,7 @@ void EntryStore::clear() {
   std::vector<Slot>().swap(slots_);
   std::vector<std::unique_ptr<char[]>>().swap(blocks_);
   cursor_ = nullptr;
+  repeats_ = 0;
   room_ = 0;
   next_block_ = 0;
   reserved_ = handed_ = live_ = 0;

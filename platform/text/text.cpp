@@ -1,21 +1,55 @@
 #include "platform/text/text.h"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <system_error>
 
 namespace text {
 
+namespace {
+
+// Blanks are scanned a machine word at a time: fixed-length texts are mostly
+// blanks (a 100-character cell holding a short value), and CLIP runs on every
+// value an export writes. A word of eight bytes read without regard to
+// alignment, and the bytes in it that are not blanks marked by XOR.
+constexpr std::uint64_t kEightBlanks = 0x2020202020202020ull;
+
+std::uint64_t word_at(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;  // byte i of the text is bits 8i..8i+7
+}
+
+}  // namespace
+
 std::string_view clip(std::string_view s) {
   std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
+  if (n == 0 || s[n - 1] != ' ') return s;  // the usual case: nothing to clip
+  const char* p = s.data();
+  while (n >= 8) {
+    const std::uint64_t other = word_at(p + n - 8) ^ kEightBlanks;
+    if (other != 0) return s.substr(0, n - 8 + (63 - static_cast<std::size_t>(std::countl_zero(other))) / 8 + 1);
+    n -= 8;
+  }
+  while (n > 0 && p[n - 1] == ' ') --n;
   return s.substr(0, n);
 }
 
 std::string_view trim_left(std::string_view s) {
+  if (s.empty() || s[0] != ' ') return s;
+  const char* p = s.data();
   std::size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
+  while (s.size() - i >= 8) {
+    const std::uint64_t other = word_at(p + i) ^ kEightBlanks;
+    if (other != 0) return s.substr(i + static_cast<std::size_t>(std::countr_zero(other)) / 8);
+    i += 8;
+  }
+  while (i < s.size() && p[i] == ' ') ++i;
   return s.substr(i);
 }
 
@@ -132,11 +166,55 @@ std::string pad(std::string_view s, std::size_t n) {
 
 std::string int_text(std::int64_t v) { return std::to_string(v); }
 
+void assign_int_text(std::string& out, std::int64_t v) {
+  char buf[24];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v);
+  out.assign(buf, static_cast<std::size_t>(res.ptr - buf));
+}
+
+namespace {
+
+// %.15g of a number with few decimals (what tables mostly hold): when v times
+// 10^k comes out as a whole number T below 10^15, v rounded to 15 significant
+// digits is T / 10^k (the product's one rounding is far below the 15th
+// digit), so the digits of T are the text, with no rounding conversion.
+// 0 when no k up to 8 gives one, or the text would take the exponent form.
+std::size_t write_few_decimals(double v, char* out) {
+  static constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  static constexpr std::uint64_t kWhole[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+  for (int k = 0; k <= 8; ++k) {
+    const double t = std::fabs(v * kPowers[k]);
+    if (!(t < 1e15)) return 0;
+    if (t != std::floor(t)) continue;
+    const auto whole = static_cast<std::uint64_t>(t);
+    if (k > 4 && whole < kWhole[k - 4]) return 0;  // below 0.0001: the exponent form
+    std::uint64_t integer = whole / kWhole[k], fraction = whole % kWhole[k];
+    int places = k;
+    while (places > 0 && fraction % 10 == 0) fraction /= 10, --places;
+    std::size_t n = 0;
+    if (v < 0) out[n++] = '-';
+    char digits[20];
+    std::size_t d = 0;
+    do digits[d++] = static_cast<char>('0' + integer % 10); while ((integer /= 10) != 0);
+    while (d > 0) out[n++] = digits[--d];
+    if (places > 0) {
+      out[n++] = '.';
+      for (int i = places - 1; i >= 0; --i, fraction /= 10) out[n + static_cast<std::size_t>(i)] = static_cast<char>('0' + fraction % 10);
+      n += static_cast<std::size_t>(places);
+    }
+    return n;
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::size_t write_real_text(double v, char* out) {
   if (v == 0) {  // -0 too: a stored REAL of -0 shows no sign
     out[0] = '0';
     return 1;
   }
+  if (const std::size_t n = write_few_decimals(v, out); n > 0) return n;
   // to_chars with a precision is printf's %.15g, without printf's locale and cost.
   const auto res = std::to_chars(out, out + kRealTextMax, v, std::chars_format::general, 15);
   const std::size_t n = static_cast<std::size_t>(res.ptr - out);

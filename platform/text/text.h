@@ -62,6 +62,8 @@ std::string pad(std::string_view s, std::size_t n);
 // Integer text: decimal digits, a leading '-' for negatives, no blanks, no
 // leading zeros ("0" for zero).
 std::string int_text(std::int64_t v);
+// The same into an existing text, keeping its room.
+void assign_int_text(std::string& out, std::int64_t v);
 
 // The REAL text form of a floating-point number: rounded to 15 significant
 // digits, plain notation for decimal exponents -4 to 14 and exponent notation

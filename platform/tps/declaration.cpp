@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <system_error>
+#include <unordered_map>
 
 #include "platform/files/errors.h"
 #include "platform/files/paths.h"
@@ -53,12 +55,51 @@ std::size_t element_size(const FieldDef& f) {
   return f.elements > 1 ? f.length / f.elements : f.length;
 }
 
+// The bytes of one level (one GROUP's members, or the fields outside any
+// GROUP), each marked with the first field of that level that covers it, as
+// disjoint ranges by their first byte. A field paints only the bytes no
+// earlier field covers, so the ranges stay fewer than twice the fields and a
+// table of many fields is taken apart in n log n, not n squared.
+class FirstCover {
+ public:
+  // The number of the first field covering byte x; 0 none.
+  int at(std::size_t x) const {
+    auto it = ranges_.upper_bound(x);
+    if (it == ranges_.begin()) return 0;
+    --it;
+    return x < it->second.end ? it->second.field : 0;
+  }
+  void paint(std::size_t begin, std::size_t end, int field) {
+    std::size_t from = begin;
+    auto it = ranges_.upper_bound(begin);
+    if (it != ranges_.begin()) from = std::max(from, std::prev(it)->second.end);
+    while (from < end) {
+      if (it == ranges_.end() || it->first >= end) {
+        ranges_.emplace_hint(it, from, Range{end, field});
+        return;
+      }
+      if (it->first > from) ranges_.emplace_hint(it, from, Range{it->first, field});
+      from = std::max(from, it->second.end);
+      ++it;
+    }
+  }
+
+ private:
+  struct Range {
+    std::size_t end;
+    int field;
+  };
+  std::map<std::size_t, Range> ranges_;
+};
+
+}  // namespace
+
 // OVER is not stored; it shows as a field that shares bytes with an earlier
 // field of the same level (the same enclosing GROUP), GROUP members excepted.
 std::vector<int> over_numbers(const std::vector<FieldDef>& fields) {
   std::vector<int> over(fields.size(), 0);
-  std::vector<std::size_t> parent(fields.size(), SIZE_MAX);
   std::vector<std::size_t> open_groups;
+  std::unordered_map<std::size_t, FirstCover> levels;  // by enclosing GROUP; SIZE_MAX outside any
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const FieldDef& f = fields[i];
     while (!open_groups.empty()) {
@@ -68,21 +109,13 @@ std::vector<int> over_numbers(const std::vector<FieldDef>& fields) {
         break;
       open_groups.pop_back();
     }
-    parent[i] = open_groups.empty() ? SIZE_MAX : open_groups.back();
-    for (std::size_t j = 0; j < i; ++j) {
-      if (parent[j] != parent[i]) continue;
-      const FieldDef& e = fields[j];
-      if (f.offset >= e.offset && f.offset < std::size_t{e.offset} + e.length) {
-        over[i] = static_cast<int>(j + 1);
-        break;
-      }
-    }
+    FirstCover& level = levels[open_groups.empty() ? SIZE_MAX : open_groups.back()];
+    over[i] = level.at(f.offset);
+    level.paint(f.offset, std::size_t{f.offset} + f.length, static_cast<int>(i + 1));
     if (f.type == format::kTypeGroup) open_groups.push_back(i);
   }
   return over;
 }
-
-}  // namespace
 
 Declaration::Declaration(TextSource name, TextSource owner, char* storage)
     : name_(std::move(name)), owner_(std::move(owner)), storage_(storage) {}

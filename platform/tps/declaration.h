@@ -38,6 +38,11 @@
 
 namespace tps {
 
+// The OVER answer of each field of a definition (the 1-based number of the
+// first earlier field of the same level whose bytes hold the field's first
+// byte; 0 none), in field order. Exposed for its tests.
+std::vector<int> over_numbers(const std::vector<FieldDef>& fields);
+
 // The property numbers the declaration answers (file{PROP:x, index}).
 namespace prop {
 inline constexpr int kBlobs = 0x7310;

@@ -97,25 +97,31 @@ bool parse_records(std::string_view body, std::size_t count, DecodedPage& page,
 }  // namespace
 
 bool rle_decode(std::string_view in, std::size_t expected, std::string& out) {
-  out.clear();
-  out.reserve(expected);
+  // Written in place into the page's size: the runs are short, and growing
+  // the text run by run would cost more than copying them.
+  out.resize(expected);
+  char* const p = out.data();
+  std::size_t n = 0;
   std::size_t at = 0;
   while (at < in.size()) {
     std::size_t skip = 0;
     if (!read_count(in, at, skip)) return false;
-    if (skip > in.size() - at || skip > expected - out.size()) return false;
-    out.append(in.data() + at, skip);
+    if (skip > in.size() - at || skip > expected - n) return false;
+    if (skip != 0) std::memcpy(p + n, in.data() + at, skip);
+    n += skip;
     at += skip;
     if (at >= in.size()) break;
     std::size_t repeat = 0;
     if (!read_count(in, at, repeat)) return false;
-    if (repeat > expected - out.size()) return false;
+    if (repeat > expected - n) return false;
     if (repeat != 0) {
-      if (out.empty()) return false;
-      out.append(repeat, out.back());
+      if (n == 0) return false;
+      std::memset(p + n, p[n - 1], repeat);
+      n += repeat;
     }
   }
-  return out.size() == expected;
+  out.resize(n);
+  return n == expected;
 }
 
 int compare_headers(std::string_view a, std::string_view b) {

@@ -1,5 +1,6 @@
 #include "platform/tps/source.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tps {
@@ -15,16 +16,36 @@ bool FileSource::open(const std::filesystem::path& path) {
   const auto end = in_.tellg();
   if (end < 0) return false;
   size_ = static_cast<std::uint64_t>(end);
+  window_.clear();
+  window_at_ = 0;
   return true;
+}
+
+bool FileSource::read_file(std::uint64_t offset, std::size_t n, char* out) {
+  in_.clear();
+  in_.seekg(static_cast<std::streamoff>(offset));
+  in_.read(out, static_cast<std::streamsize>(n));
+  return static_cast<std::size_t>(in_.gcount()) == n;
 }
 
 bool FileSource::read(std::uint64_t offset, std::size_t n, void* out) {
   if (offset > size_ || n > size_ - offset) return false;
   if (n == 0) return true;
-  in_.clear();
-  in_.seekg(static_cast<std::streamoff>(offset));
-  in_.read(static_cast<char*>(out), static_cast<std::streamsize>(n));
-  return static_cast<std::size_t>(in_.gcount()) == n;
+  if (offset < window_at_ || offset - window_at_ > window_.size() || n > window_.size() - (offset - window_at_)) {
+    if (n >= kWindow) return read_file(offset, n, static_cast<char*>(out));
+    // Reading backwards (PREVIOUS), the window ends at the bytes asked for,
+    // so that the pages before them come from it too.
+    const bool backwards = !window_.empty() && offset < window_at_;
+    const std::uint64_t end = backwards ? offset + n : std::min<std::uint64_t>(size_, offset + kWindow);
+    window_at_ = backwards && end > kWindow ? end - kWindow : (backwards ? 0 : offset);
+    window_.resize(static_cast<std::size_t>(end - window_at_));
+    if (!read_file(window_at_, window_.size(), window_.data())) {
+      window_.clear();  // a file cut short since it was opened
+      return false;
+    }
+  }
+  std::memcpy(out, window_.data() + (offset - window_at_), n);
+  return true;
 }
 
 bool MemorySource::read(std::uint64_t offset, std::size_t n, void* out) {

@@ -24,16 +24,25 @@ class Source {
   virtual bool read(std::uint64_t offset, std::size_t n, void* out) = 0;
 };
 
+// Reads a window of the file at a time and serves the pages inside it from
+// there: a table is read page after page, mostly in file order, and one
+// system call per small page would cost more than decoding it.
 class FileSource final : public Source {
  public:
+  static constexpr std::size_t kWindow = 128 * 1024;
+
   // False when the file cannot be opened for reading.
   bool open(const std::filesystem::path& path);
   std::uint64_t size() const override { return size_; }
   bool read(std::uint64_t offset, std::size_t n, void* out) override;
 
  private:
+  bool read_file(std::uint64_t offset, std::size_t n, char* out);
+
   std::ifstream in_;
   std::uint64_t size_ = 0;
+  std::string window_;          // the file's bytes from window_at_ on
+  std::uint64_t window_at_ = 0;
 };
 
 class MemorySource final : public Source {

@@ -78,6 +78,16 @@ TEST_F(Preview, AnUnattendedRunStoresNoColumnTexts) {
   ASSERT_EQ(PreviewQueue.records(), 1u);  // the row is added, its cells stay blank
   EXPECT_EQ(cell(1, 1), "");
   EXPECT_EQ(cell(1, 2), "");
+  // However many lines the run writes, its blank rows take the room of one:
+  // they are counted, and each reads back as a blank row.
+  const std::size_t one = PreviewQueue.storage_bytes();
+  for (int i = 0; i < 200000; ++i) line({"a", "b"});
+  EXPECT_EQ(PreviewQueue.records(), 200001u);
+  EXPECT_EQ(PreviewQueue.storage_bytes(), one);
+  PreviewQueue.buffer().set_cell(2, "left over");
+  ASSERT_EQ(PreviewQueue.get(150000), 0);
+  EXPECT_EQ(PreviewQueue.buffer().TPS_Q_1.clipped(), "");
+  EXPECT_EQ(PreviewQueue.buffer().cell(2), "");
 }
 
 TEST_F(Preview, RowsReadBackExactlyWhateverTheirWidth) {

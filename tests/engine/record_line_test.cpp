@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,64 @@ TEST_F(RecordLine, ArraysGroupsAndOverFieldsKeepTheirOffsets) {
   // field the first byte of the field it lies over, and the fields after it
   // their own values, not bytes shifted by the size of the OVER field.
   EXPECT_EQ(lines()[1], "\"3\",\"8\",\"A\",\"9\"");
+}
+
+// A table may declare an array of tens of thousands of elements (a damaged
+// definition can claim more than its record holds): each element is a column,
+// found and written in time that grows with their number, not its square
+// (that took 15 s for one record of 32,513 columns). The bound only catches
+// that; it times nothing.
+TEST_F(RecordLine, AnArrayOfThirtyTwoThousandElementsIsWrittenWhole) {
+  constexpr std::size_t kElements = 32000;
+  tps::fixture::File file;
+  auto& t = file.table("PRE");
+  t.field("CELL", Type::Byte).dim(kElements);
+  std::string cells(kElements, '\0');
+  for (std::size_t k = 0; k < kElements; ++k) cells[k] = static_cast<char>(k % 200);
+  t.row().set_raw("CELL", cells);
+  const std::string path = write_table(file);
+  const auto start = std::chrono::steady_clock::now();
+  fetch(path);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  ASSERT_EQ(lines().size(), 2u);
+  // No value holds a quote or a comma: the cells lie between the quotes.
+  const auto cells_of = [](const std::string& line) {
+    std::vector<std::string> cells;
+    for (std::size_t at = 0; at < line.size();) {
+      const std::size_t end = line.find('"', at + 1);
+      cells.push_back(line.substr(at + 1, end - at - 1));
+      at = end + 2;
+    }
+    return cells;
+  };
+  const std::vector<std::string> header = cells_of(lines()[0]);
+  const std::vector<std::string> values = cells_of(lines()[1]);
+  ASSERT_EQ(header.size(), kElements + 1);
+  ASSERT_EQ(values.size(), kElements + 1);
+  EXPECT_EQ(header[1], "PRE:CELL-1");
+  EXPECT_EQ(header[kElements], "PRE:CELL-32000");
+  EXPECT_EQ(values[1], "0");
+  EXPECT_EQ(values[12345 + 1], std::to_string(12345 % 200));
+  EXPECT_EQ(values[kElements], std::to_string((kElements - 1) % 200));
+  EXPECT_EQ(FieldListQueue.records(), kElements + 1);
+}
+
+// Unattended and without WHERE, nothing reads a value's texts while the line
+// is built; after the run they are still those of the last column of the
+// last record, as with every column setting them.
+TEST_F(RecordLine, TheLastValuesTextsStayAfterAnUnattendedRun) {
+  tps::fixture::File file;
+  auto& t = file.table("PRE");
+  t.field("NAME", Type::String, 10).field("BORN", Type::Date).field("NUMBER", Type::Long);
+  t.row().set("NAME", "first").set_date("BORN", 2, 1, 2020).set("NUMBER", 5);
+  t.row().set("NAME", "second").set_date("BORN", 1, 1, 2020).set("NUMBER", 6);
+  globals::GLO_SELECT = "PRE:NAME,PRE:BORN";
+  globals::AutoMode = 1;
+  fetch(write_table(file));
+  ASSERT_EQ(lines().size(), 3u);
+  EXPECT_EQ(lines()[2], "\"second\",\"01/01/2020\"");
+  EXPECT_EQ(engine::CurrentRawValue, "79992");
+  EXPECT_EQ(engine::CurrentValueText, "01/01/2020");
 }
 
 TEST_F(RecordLine, MemosAndBlobs) {

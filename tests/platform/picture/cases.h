@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include "platform/picture/date.h"
 #include "platform/picture/picture.h"
@@ -16,10 +20,26 @@ struct Case {
   const char* expected;
 };
 
+// Every case is also formatted through the picture taken apart once, kept
+// and copied (as an export keeps its pictures), and, when the value is a
+// whole number, from the number itself: all three give the same text.
 template <std::size_t N>
 void check_format(const Case (&cases)[N]) {
   for (const Case& c : cases) {
     EXPECT_EQ(picture::format(c.input, c.picture), c.expected) << "FORMAT(" << c.input << ", " << c.picture << ")";
+    const picture::Picture taken_apart(c.picture);
+    const picture::Picture kept = taken_apart;
+    std::string out = "pre";
+    picture::format_to(out, std::string_view(c.input), kept);
+    EXPECT_EQ(out, std::string("pre") + c.expected) << "compiled FORMAT(" << c.input << ", " << c.picture << ")";
+    std::int64_t whole = 0;
+    const std::string_view in(c.input);
+    const auto [end, ec] = std::from_chars(in.data(), in.data() + in.size(), whole);
+    if (ec == std::errc{} && end == in.data() + in.size()) {
+      out.clear();
+      picture::format_to(out, whole, kept);
+      EXPECT_EQ(out, c.expected) << "FORMAT of the number " << c.input << ", " << c.picture;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -330,6 +331,70 @@ TEST(Queue, EntriesSurviveManyGrowingRewrites) {
     EXPECT_EQ(q.buffer().NAME, std::string(19, 'a' + static_cast<char>(i % 26)));
     EXPECT_EQ(q.buffer().SEQ, static_cast<int>(i) - 1);
   }
+}
+
+// Rows added equal to the last one are held as a count: the store stays the
+// same size however many there are, and each of them is still an entry that
+// GET, PUT, keyed ADD and SORT see on its own.
+TEST(Queue, EqualRowsAddedInARowTakeNoRoomAndStayEntries) {
+  ItemQueue q;
+  add(q, "blank", "", 0, 0);
+  const std::size_t one = q.storage_bytes();
+  for (int i = 1; i < 100000; ++i) q.add();
+  EXPECT_EQ(q.records(), 100000u);
+  EXPECT_EQ(q.pointer(), 100000u);
+  EXPECT_EQ(q.storage_bytes(), one);
+  q.buffer() = Item{};
+  ASSERT_EQ(q.get(100000), 0);
+  EXPECT_EQ(q.buffer().NAME, "blank");
+  EXPECT_EQ(q.get(100001), files::kEntryNotFound);
+
+  // The same operations on a plain list of the rows' SEQ and COUNT tell what
+  // every entry must hold.
+  ItemQueue small;
+  std::vector<std::pair<int, int>> model;  // SEQ, COUNT
+  const auto check = [&](const char* step) {
+    SCOPED_TRACE(step);
+    ASSERT_EQ(small.records(), model.size());
+    for (std::size_t i = 1; i <= model.size(); ++i) {
+      Item e;
+      ASSERT_TRUE(small.peek(i, e));
+      EXPECT_EQ(std::make_pair(e.SEQ, e.COUNT), model[i - 1]) << "entry " << i;
+    }
+  };
+  for (int i = 0; i < 5; ++i) add(small, "x", "", 7, 1), model.emplace_back(1, 7);
+  add(small, "x", "", 3, 2), model.emplace_back(2, 3);
+  for (int i = 0; i < 4; ++i) add(small, "x", "", 3, 2), model.emplace_back(2, 3);
+  check("two runs");
+  ASSERT_EQ(small.get(8), 0);
+  small.buffer().COUNT = 5;
+  ASSERT_EQ(small.put(), 0);
+  model[7].second = 5;
+  check("a PUT inside the last run");
+  add(small, "x", "", 3, 2), model.emplace_back(2, 3);
+  add(small, "x", "", 3, 2), model.emplace_back(2, 3);
+  small.sort_by<&Item::COUNT>();
+  std::stable_sort(model.begin(), model.end(), [](auto a, auto b) { return a.second < b.second; });
+  check("SORT with a run at the end");
+  add(small, "x", "", 9, 3), model.emplace_back(3, 9);
+  add(small, "x", "", 9, 3), model.emplace_back(3, 9);
+  small.buffer().COUNT = 4;
+  small.buffer().SEQ = 4;
+  small.add_by<&Item::COUNT>();
+  model.insert(std::upper_bound(model.begin(), model.end(), std::make_pair(4, 4),
+                                [](auto a, auto b) { return a.second < b.second; }),
+               {4, 4});
+  check("a keyed ADD into a queue that ends in a run");
+  small.buffer().COUNT = 3;
+  ASSERT_EQ(small.get_by<&Item::COUNT>(), 0);
+  const auto first_three = std::find_if(model.begin(), model.end(), [](auto e) { return e.second == 3; });
+  EXPECT_EQ(small.pointer(), static_cast<std::size_t>(first_three - model.begin()) + 1);
+  small.free();
+  model.clear();
+  check("FREE");
+  add(small, "x", "", 2, 2), model.emplace_back(2, 2);
+  add(small, "x", "", 2, 2), model.emplace_back(2, 2);
+  check("a run after FREE");
 }
 
 // A record with a compact form of its own.

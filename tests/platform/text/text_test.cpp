@@ -5,6 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include <random>
+
+#include <cstdio>
+
+#include <cmath>
+
+#include <cctype>
+
 #include <climits>
 #include <cstddef>
 #include <cstring>
@@ -162,6 +172,25 @@ TEST(Blanks, ClipRemovesTrailingBlanksAndNothingElse) {
     EXPECT_EQ(text::clip(c.input), c.clipped);
     EXPECT_EQ(text::trim(c.input), c.trimmed);
     EXPECT_EQ(text::blank(c.input), c.clipped.empty());
+  }
+}
+
+// Long texts are scanned several bytes at a time: every length and every
+// place of the one byte that is not a blank, with bytes that differ from a
+// blank in one bit only, must give the byte-by-byte answer.
+TEST(Blanks, ClipAndTrimFindTheLastAndFirstNonBlankInLongTexts) {
+  for (const char other : {'x', '\0', '\xA0', '!', '0', '\x21', '\x60'}) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+      for (std::size_t at = 0; at <= length; ++at) {  // at == length: all blanks
+        std::string s(length, ' ');
+        if (at < length) s[at] = other;
+        SCOPED_TRACE(testing::Message() << "length " << length << ", byte " << int(other) << " at " << at);
+        const std::string_view v(s);
+        EXPECT_EQ(text::clip(v).size(), at < length ? at + 1 : 0);
+        EXPECT_EQ(text::trim_left(v).size(), at < length ? length - at : 0);
+        EXPECT_EQ(text::clip(v).data(), v.data());
+      }
+    }
   }
 }
 
@@ -350,6 +379,41 @@ TEST(Compare, AsIfPaddedWithBlanks) {
     EXPECT_EQ(text::compare(c.a, c.b), c.order);
     EXPECT_EQ(text::compare(c.b, c.a), -c.order);
     EXPECT_EQ(text::same(c.a, c.b), c.order == 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The REAL text form is printf's %.15g with a capital E: every kind of
+// double, however the text is made, must read the same.
+TEST(RealText, IsPercentFifteenGWithACapitalE) {
+  const auto expected = [](double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    std::string s(buf);
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s == "-0" ? std::string("0") : s;
+  };
+  std::vector<double> values = {1,      -1,     0.5,         100,     1e14,     1e15,   999999999999999.0,
+                                1e16,   0.0001, 0.00001,     1e-5,    1.5e20,   1e100,  -2.5e-300,
+                                0.1,    1.0 / 3, 123456.789, 1e21,    4294967295.0,     0.125,
+                                double(0.1f), 5e-324, 1.7976931348623157e308, 99999999999999.9, 0.000123};
+  std::mt19937_64 random(22);
+  for (int i = 0; i < 20000; ++i) {
+    std::uint64_t bits = random();
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    if (std::isfinite(v)) values.push_back(v);
+    // Decimals of few digits at every scale, as tables hold them.
+    const double m = static_cast<double>(random() % 100000000) * (random() % 2 ? 1 : -1);
+    values.push_back(m / std::pow(10.0, static_cast<int>(random() % 30) - 8));
+    values.push_back(static_cast<double>(static_cast<float>(m / 1000)));
+  }
+  for (double v : values) {
+    char out[text::kRealTextMax];
+    ASSERT_EQ(std::string(out, text::write_real_text(v, out)), expected(v)) << std::hexfloat << v;
   }
 }
 

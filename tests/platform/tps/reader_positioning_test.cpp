@@ -106,3 +106,59 @@ TEST(ReaderPositioning, RuntimePathSeparatorsAndTrailingBlanks) {
 }
 
 }  // namespace
+
+#include "platform/tps/fixture.h"
+#include "tests/platform/files/scratch_dir.h"
+
+namespace {
+
+class LargeTable : public ScratchDir {};
+
+// A table of many pages is read a window of the file at a time: forwards,
+// backwards and from a pointer in its middle, every row comes as it was
+// written, across the windows' edges.
+TEST_F(LargeTable, EveryRowReadsBackInBothDirectionsAcrossTheFilesWindows) {
+  constexpr int kRows = 30000;
+  tps::fixture::File file;
+  auto& t = file.table("BIG");
+  t.field("NUMBER", tps::fixture::Type::Long).field("NAME", tps::fixture::Type::String, 40);
+  for (int i = 1; i <= kRows; ++i) t.row().set("NUMBER", i).set("NAME", "row " + std::to_string(i * 7919 % 100003));
+  const std::filesystem::path path = dir_ / "BIG.TPS";
+  file.write(path);
+  ASSERT_GT(std::filesystem::file_size(path), 4 * tps::FileSource::kWindow);
+
+  Table r(path.string());
+  ASSERT_EQ(r.file.open(0), 0) << files::file_error();
+  const auto number = [&] {
+    std::int32_t n;
+    std::memcpy(&n, r.storage.data(), 4);
+    return n;
+  };
+  const auto expect_row = [&](int i) {
+    ASSERT_EQ(number(), i);
+    ASSERT_EQ(r.text(4, 40), "row " + std::to_string(i * 7919 % 100003));
+  };
+  r.file.set();
+  for (int i = 1; i <= kRows; ++i) {
+    ASSERT_EQ(r.file.next(), 0) << "row " << i << ": " << files::file_error();
+    expect_row(i);
+  }
+  EXPECT_EQ(r.file.next(), files::kRecordNotAvailable);
+  r.file.set();
+  for (int i = kRows; i >= 1; --i) {
+    ASSERT_EQ(r.file.previous(), 0) << "row " << i << ": " << files::file_error();
+    expect_row(i);
+  }
+  EXPECT_EQ(r.file.previous(), files::kRecordNotAvailable);
+  // From the middle, back and forth: pointers are the row numbers plus one.
+  r.file.set(kRows / 2 + 1);
+  ASSERT_EQ(r.file.next(), 0);
+  expect_row(kRows / 2);
+  for (int i = kRows / 2 - 1; i >= kRows / 2 - 3000; --i) {
+    ASSERT_EQ(r.file.previous(), 0);
+    expect_row(i);
+  }
+  EXPECT_EQ(r.file.close(), 0);
+}
+
+}  // namespace

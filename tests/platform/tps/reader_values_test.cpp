@@ -354,3 +354,56 @@ TEST(ReaderValues, DatesTimesAndAMemoInARecentTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first earlier field of the same level that holds a field's first byte,
+// found the plain way, field against field.
+std::vector<int> over_by_pairs(const std::vector<tps::FieldDef>& fields) {
+  std::vector<int> over(fields.size(), 0);
+  std::vector<std::size_t> parent(fields.size(), SIZE_MAX), open;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const tps::FieldDef& f = fields[i];
+    while (!open.empty()) {
+      const tps::FieldDef& g = fields[open.back()];
+      if (f.offset >= g.offset && f.offset + f.length <= g.offset + g.length &&
+          !(f.length == 0 && f.offset == g.offset + g.length && g.length != 0))
+        break;
+      open.pop_back();
+    }
+    parent[i] = open.empty() ? SIZE_MAX : open.back();
+    for (std::size_t j = 0; j < i; ++j) {
+      const tps::FieldDef& e = fields[j];
+      if (parent[j] == parent[i] && f.offset >= e.offset && f.offset < e.offset + e.length) {
+        over[i] = static_cast<int>(j + 1);
+        break;
+      }
+    }
+    if (f.type == tps::format::kTypeGroup) open.push_back(i);
+  }
+  return over;
+}
+
+}  // namespace
+
+// OVER is worked out from the offsets alone: on layouts of fields laid over
+// one another, over GROUPs, inside GROUPs and of no length, the answers are
+// those of comparing every pair of fields.
+TEST(ReaderValues, OverAnswersOfLayeredLayouts) {
+  std::srand(22);
+  for (int layout = 0; layout < 400; ++layout) {
+    std::vector<tps::FieldDef> fields;
+    const int n = 1 + std::rand() % 40;
+    std::uint16_t next = 0;
+    for (int i = 0; i < n; ++i) {
+      tps::FieldDef f;
+      f.type = std::rand() % 6 == 0 ? tps::format::kTypeGroup : tps::format::kTypeLong;
+      f.length = static_cast<std::uint16_t>(std::rand() % 5 == 0 ? 0 : 1 + std::rand() % 12);
+      // Mostly the next free byte; now and then back over earlier bytes.
+      f.offset = std::rand() % 3 == 0 && next > 0 ? static_cast<std::uint16_t>(std::rand() % next) : next;
+      next = std::max<std::uint16_t>(next, static_cast<std::uint16_t>(f.offset + (f.type == tps::format::kTypeGroup ? 0 : f.length)));
+      fields.push_back(f);
+    }
+    ASSERT_EQ(tps::over_numbers(fields), over_by_pairs(fields)) << "layout " << layout;
+  }
+}
