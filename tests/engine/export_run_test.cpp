@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export_support.h"
+#include "platform/text/text.h"
 #include "platform/tps/tps_file.h"
 #include "tests/platform/tps/reader_craft.h"
 
@@ -203,7 +204,9 @@ TEST_F(ExportRun, AnOutputThatWouldBeTheInputTableIsRefused) {
   file.table("PRE").field("NUMBER", Type::Long).row().set("NUMBER", 1);
   const std::string table = write_table(file, "PLAIN");
   fs::create_directories(dir_ / "elsewhere");
+#ifndef _WIN32
   fs::create_directory_symlink(dir_, dir_ / "here");
+#endif
   const std::string before = read(dir_ / "PLAIN");
 
   struct Case {
@@ -212,7 +215,14 @@ TEST_F(ExportRun, AnOutputThatWouldBeTheInputTableIsRefused) {
   };
   const Case cases[] = {
       {table, at("")},
-      {table, at("here\\")},  // another way to the same directory
+      // Another way to the same directory: a link, or on Windows the same
+      // names in another case.
+#ifdef _WIN32
+      {table, text::upper(at(""))},
+      {text::lower(table), at("")},
+#else
+      {table, at("here\\")},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.location);

@@ -1,9 +1,14 @@
 // The built program as a script runs it: in a scratch folder, with switches,
 // its standard error and exit status read back, and the CSV, QMXSETUP.TPS
 // and quillomar.INI it leaves behind.
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -50,6 +55,74 @@ class Program : public ScratchDir {
   // Runs the program in the scratch folder with these arguments.
   Outcome run(const std::vector<std::string>& args) const {
     const fs::path out = dir_ / ".stdout", err = dir_ / ".stderr";
+    Outcome r;
+    r.status = start(args, out, err);
+    r.out = lines_as_written(read(out));
+    r.err = lines_as_written(read(err));
+    fs::remove(out);
+    fs::remove(err);
+    return r;
+  }
+
+  // The program's text output with "\n" line ends: on Windows the C
+  // runtime writes each as "\r\n", as a console expects.
+  static std::string lines_as_written(std::string text) {
+#ifdef _WIN32
+    for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) text.erase(at, 1);
+#endif
+    return text;
+  }
+
+#ifdef _WIN32
+  // One argument as the C runtime's command-line parser gives it back:
+  // quoted when it holds a blank or a double quote, a double quote and the
+  // backslashes before one escaped.
+  static std::wstring quoted(const std::wstring& a) {
+    if (!a.empty() && a.find_first_of(L" \t\"") == std::wstring::npos) return a;
+    std::wstring q = L"\"";
+    std::size_t slashes = 0;
+    for (wchar_t c : a) {
+      if (c == L'\\') {
+        ++slashes;
+        continue;
+      }
+      q.append(c == L'"' ? 2 * slashes + 1 : slashes, L'\\');
+      slashes = 0;
+      q += c;
+    }
+    q.append(2 * slashes, L'\\');
+    return q + L"\"";
+  }
+  static std::wstring wide(const std::string& s) { return fs::path(s).wstring(); }
+
+  int start(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) const {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    auto open = [&](const fs::path& p) {
+      return CreateFileW(p.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    HANDLE o = open(out), e = open(err);
+    std::wstring line = quoted(wide(QM_PROGRAM));
+    for (const std::string& a : args) line += L" " + quoted(wide(a));
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = o;
+    si.hStdError = e;
+    PROCESS_INFORMATION pi{};
+    const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, dir_.c_str(), &si, &pi);
+    CloseHandle(o);
+    CloseHandle(e);
+    if (!started) return 127;
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(pi.hProcess, &status);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return static_cast<int>(status);
+  }
+#else
+  int start(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) const {
     const pid_t pid = fork();
     if (pid == 0) {
       if (chdir(dir_.c_str()) != 0) _exit(126);
@@ -67,14 +140,9 @@ class Program : public ScratchDir {
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    Outcome r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = read(out);
-    r.err = read(err);
-    fs::remove(out);
-    fs::remove(err);
-    return r;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
+#endif
 
   // n customers: CODE 1..n, NAME "Name i", CITY (every third "Bonn, Rhein").
   void customers(int n, const std::string& name = "CUS.TPS") {
@@ -151,6 +219,9 @@ TEST_F(Program, TheBundledExampleExportsUnattended) {
   const auto lines = csv("OUT/CUSTOMER.CSV");
   ASSERT_GT(lines.size(), 2u);
   EXPECT_EQ(lines[0], "\"CUS:CODE\",\"CUS:NAME\",\"CUS:CITY\",\"CUS:JOINED\",\"CUS:CALLAT\",\"CUS:BALANCE\",\"CUS:LASTORDER\"");
+  // The Linux and the Windows program both write exactly the CSV kept beside
+  // this test (written by the program when the example was last made).
+  EXPECT_EQ(read(dir_ / "OUT" / "CUSTOMER.CSV"), read(QM_EXAMPLE_CSV));
   EXPECT_FALSE(fs::exists(dir_ / "quillomar.INI"));
   EXPECT_EQ(stored("").select, "Example");
 }

@@ -90,12 +90,13 @@ TEST_F(MainWindowTest, AnInteractiveStartWithAnUnknownNameFallsBackToTheQuerySav
 }
 
 TEST_F(MainWindowTest, RunFromTheRootDirectoryKeepsTheRootAsWorkingDirectory) {
-  fs::current_path("/");
+  const fs::path root = fs::current_path().root_path();  // "/", or a drive's "C:\\"
+  fs::current_path(root);
   std::string working;
   user().then([&](Window&) { working = globals::GLO_WorkingDir.str(); }).close_request();
   start();
-  EXPECT_EQ(working, "/");
-  EXPECT_EQ(fs::current_path(), fs::path("/"));
+  EXPECT_EQ(working, root.string());
+  EXPECT_EQ(fs::current_path(), root);
 }
 
 TEST_F(MainWindowTest, ShellOpenPassesTheNameWithoutTrailingBlanks) {
