@@ -14,7 +14,34 @@ namespace files {
 
 namespace {
 
-#ifndef _WIN32
+#ifdef _WIN32
+// The system's names are bytes of Windows-1252 (whatever code page the
+// machine's ANSI functions use); the file system's are UTF-16.
+std::wstring widen(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  const int n = MultiByteToWideChar(1252, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(1252, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
+  return wide;
+}
+
+// A character the code page has no byte for becomes "?", which no Windows
+// file name may hold: the name then fails to open rather than naming
+// another file.
+std::string narrow(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int n = WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                    0, "?", nullptr);
+  std::string bytes(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), bytes.data(), n, "?",
+                      nullptr);
+  return bytes;
+}
+
+std::string system_form(const std::filesystem::path& p) { return narrow(p.wstring()); }
+#else
+std::string system_form(const std::filesystem::path& p) { return p.string(); }
+
 bool drive_prefix(std::string_view p) {
   return p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
 }
@@ -30,7 +57,7 @@ std::string full_form(std::string_view runtime_path) {
   // "dir/" and "dir" are the same directory; the runtime gives it without the
   // closing separator (a root keeps its own).
   if (!full.has_filename() && full.has_relative_path()) full = full.parent_path();
-  return full.make_preferred().string();
+  return system_form(full.make_preferred());
 }
 
 }  // namespace
@@ -40,6 +67,7 @@ std::filesystem::path os_path(std::string_view runtime_path) {
 #ifdef _WIN32
   for (char& c : p)
     if (c == '/') c = '\\';
+  return std::filesystem::path(widen(p));
 #else
   if (drive_prefix(p)) p.erase(0, 2);
   for (char& c : p)
@@ -76,18 +104,19 @@ std::string path() {
   std::error_code ec;
   std::filesystem::path p = std::filesystem::current_path(ec);
   if (ec) return {};
-  return p.make_preferred().string();
+  return system_form(p.make_preferred());
 }
 
 namespace {
 
 #ifdef _WIN32
 // The form Windows gives for an existing path; the full form when it has none.
-std::string windows_form(std::string_view path, DWORD (WINAPI *convert)(LPCSTR, LPSTR, DWORD)) {
-  std::string full = full_form(path);
-  char buffer[MAX_PATH * 4];
-  DWORD n = convert(full.c_str(), buffer, sizeof buffer);
-  return n > 0 && n < sizeof buffer ? std::string(buffer, n) : full;
+std::string windows_form(std::string_view path, DWORD(WINAPI* convert)(LPCWSTR, LPWSTR, DWORD)) {
+  const std::string full = full_form(path);
+  const std::wstring wide = widen(full);
+  wchar_t buffer[MAX_PATH * 4];
+  const DWORD n = convert(wide.c_str(), buffer, MAX_PATH * 4);
+  return n > 0 && n < MAX_PATH * 4 ? narrow(std::wstring(buffer, n)) : full;
 }
 #endif
 
@@ -95,7 +124,7 @@ std::string windows_form(std::string_view path, DWORD (WINAPI *convert)(LPCSTR, 
 
 std::string longpath(std::string_view path) {
 #ifdef _WIN32
-  return windows_form(path, GetLongPathNameA);
+  return windows_form(path, GetLongPathNameW);
 #else
   return full_form(path);
 #endif
@@ -103,7 +132,7 @@ std::string longpath(std::string_view path) {
 
 std::string shortpath(std::string_view path) {
 #ifdef _WIN32
-  return windows_form(path, GetShortPathNameA);
+  return windows_form(path, GetShortPathNameW);
 #else
   return full_form(path);
 #endif
