@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/arguments.h"
 #include "platform/files/command.h"
 #include "platform/runtime/runtime.h"
 #include "platform/window/backend.h"
@@ -44,7 +45,14 @@ bool choose_backend([[maybe_unused]] int& argc, [[maybe_unused]] char** argv,
 }  // namespace
 
 int main(int argc, char** argv) {
-  files::set_command_line(std::vector<std::string>(argv, argv + argc));
+  std::vector<files::RefusedArgument> refused;
+  files::set_command_line(files::program_arguments(argc, argv, refused));
+  for (const files::RefusedArgument& r : refused)
+    std::fprintf(stderr,
+                 "quillomar: the switch \"%s\" cannot be taken into the code page (Windows-1252): it holds %s; "
+                 "nothing is exported or saved\n",
+                 r.word.c_str(), r.character.c_str());
+  if (!refused.empty()) return 2;
   std::unique_ptr<window::Backend> desktop;
   if (!choose_backend(argc, argv, desktop)) {
     std::fputs(kUsage, stderr);

@@ -8,6 +8,8 @@
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+
+#include "platform/files/windows_text.h"
 #endif
 
 namespace files {
@@ -15,30 +17,9 @@ namespace files {
 namespace {
 
 #ifdef _WIN32
-// The system's names are bytes of Windows-1252 (whatever code page the
-// machine's ANSI functions use); the file system's are UTF-16.
-std::wstring widen(std::string_view bytes) {
-  if (bytes.empty()) return {};
-  const int n = MultiByteToWideChar(1252, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(1252, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
-  return wide;
-}
-
-// A character the code page has no byte for becomes "?", which no Windows
-// file name may hold: the name then fails to open rather than naming
-// another file.
-std::string narrow(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int n = WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), nullptr,
-                                    0, "?", nullptr);
-  std::string bytes(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), bytes.data(), n, "?",
-                      nullptr);
-  return bytes;
-}
-
-std::string system_form(const std::filesystem::path& p) { return narrow(p.wstring()); }
+// A name the code page cannot hold comes back with "?": it then fails to
+// open rather than naming another file.
+std::string system_form(const std::filesystem::path& p) { return win::narrow(p.wstring()); }
 #else
 std::string system_form(const std::filesystem::path& p) { return p.string(); }
 
@@ -67,7 +48,7 @@ std::filesystem::path os_path(std::string_view runtime_path) {
 #ifdef _WIN32
   for (char& c : p)
     if (c == '/') c = '\\';
-  return std::filesystem::path(widen(p));
+  return std::filesystem::path(win::widen(p));
 #else
   if (drive_prefix(p)) p.erase(0, 2);
   for (char& c : p)
@@ -113,10 +94,10 @@ namespace {
 // The form Windows gives for an existing path; the full form when it has none.
 std::string windows_form(std::string_view path, DWORD(WINAPI* convert)(LPCWSTR, LPWSTR, DWORD)) {
   const std::string full = full_form(path);
-  const std::wstring wide = widen(full);
+  const std::wstring wide = win::widen(full);
   wchar_t buffer[MAX_PATH * 4];
   const DWORD n = convert(wide.c_str(), buffer, MAX_PATH * 4);
-  return n > 0 && n < MAX_PATH * 4 ? narrow(std::wstring(buffer, n)) : full;
+  return n > 0 && n < MAX_PATH * 4 ? win::narrow(std::wstring_view(buffer, n)) : full;
 }
 #endif
 

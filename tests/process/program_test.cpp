@@ -93,7 +93,13 @@ class Program : public ScratchDir {
     q.append(2 * slashes, L'\\');
     return q + L"\"";
   }
-  static std::wstring wide(const std::string& s) { return fs::path(s).wstring(); }
+  // Arguments are given as a UTF-8 terminal would pass them.
+  static std::wstring wide(const std::string& s) {
+    std::wstring w(s.size(), L'\0');
+    w.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), static_cast<int>(w.size()))));
+    return w;
+  }
 
   int start(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) const {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -101,7 +107,7 @@ class Program : public ScratchDir {
       return CreateFileW(p.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     };
     HANDLE o = open(out), e = open(err);
-    std::wstring line = quoted(wide(QM_PROGRAM));
+    std::wstring line = quoted(fs::path(QM_PROGRAM).wstring());
     for (const std::string& a : args) line += L" " + quoted(wide(a));
     STARTUPINFOW si{};
     si.cb = sizeof si;
@@ -324,5 +330,32 @@ TEST_F(Program, TheUnattendedRunLeavesTheIniFileAsItWas) {
   EXPECT_EQ(read(dir_ / "quillomar.INI"), ini);
   EXPECT_EQ(csv("OUT/CUS.CSV").size(), 4u);
 }
+
+#ifdef _WIN32
+TEST_F(Program, SwitchValuesAreTakenInTheCodePageAndACharacterItLacksIsRefused) {
+  customers(3);
+  store("Caf\xE9", "CUS.TPS");  // "Café" in the system's code page
+  store("Other", "CUS.TPS");
+
+  Outcome r = run({"\\auto=1", "\\query=Caf\xC3\xA9"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(csv("OUT/CUS.CSV").size(), 4u);
+  EXPECT_EQ(stored("").select, "Caf\xE9");  // the tag moved to it
+  fs::remove(dir_ / "OUT" / "CUS.CSV");
+  store("Other", "CUS.TPS");
+  const std::string tagged_other = read(dir_ / "QMXSETUP.TPS");
+
+  // A Greek capital delta has no byte in the code page: refused, not
+  // replaced by a look-alike or a "?".
+  r = run({"\\auto=1", "\\query=\xCE\x94" "elta"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "quillomar: the switch \"\\query\" cannot be taken into the code page (Windows-1252): it holds U+0394; "
+            "nothing is exported or saved\n");
+  EXPECT_FALSE(fs::exists(dir_ / "OUT" / "CUS.CSV"));
+  EXPECT_EQ(read(dir_ / "QMXSETUP.TPS"), tagged_other);
+}
+#endif
 
 }  // namespace
