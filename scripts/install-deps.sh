@@ -10,3 +10,7 @@ $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends \
   cmake make g++ clang libclang-rt-14-dev \
   libgtest-dev libgmock-dev googletest libbenchmark-dev qt6-base-dev libqt6test6 fonts-dejavu-core >/dev/null
+# The Windows cross build (mingw-w64 with POSIX threads) and wine to run its
+# tests; GoogleTest for it is built from the googletest sources above.
+$sudo apt-get install -y -qq --no-install-recommends \
+  g++-mingw-w64-x86-64-posix wine wine64 >/dev/null
