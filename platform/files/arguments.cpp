@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "platform/files/windows_text.h"
+#include "platform/text/windows_text.h"
 #endif
 
 namespace files {
@@ -21,7 +21,7 @@ std::string first_refused(std::wstring_view wide) {
     const bool pair = IS_HIGH_SURROGATE(wide[i]) && i + 1 < wide.size() && IS_LOW_SURROGATE(wide[i + 1]);
     const std::wstring_view one = wide.substr(i, pair ? 2 : 1);
     bool lossless = true;
-    win::narrow(one, &lossless);
+    text::win::narrow(one, &lossless);
     if (!lossless) {
       const char32_t c = pair ? 0x10000 + ((static_cast<char32_t>(one[0]) - 0xD800) << 10) + (one[1] - 0xDC00)
                               : static_cast<char32_t>(one[0]);
@@ -44,7 +44,7 @@ std::vector<std::string> program_arguments(int argc, char** argv, std::vector<Re
     std::vector<std::string> out;
     for (int i = 0; i < n; ++i) {
       bool lossless = true;
-      std::string bytes = win::narrow(wide[i], &lossless);
+      std::string bytes = text::win::narrow(wide[i], &lossless);
       // The program's own name is never searched; it may hold anything.
       if (!lossless && i > 0) {
         refused.push_back({bytes.substr(0, bytes.find('=')), first_refused(wide[i])});

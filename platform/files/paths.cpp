@@ -9,7 +9,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "platform/files/windows_text.h"
+#include "platform/text/windows_text.h"
 #endif
 
 namespace files {
@@ -19,7 +19,7 @@ namespace {
 #ifdef _WIN32
 // A name the code page cannot hold comes back with "?": it then fails to
 // open rather than naming another file.
-std::string system_form(const std::filesystem::path& p) { return win::narrow(p.wstring()); }
+std::string system_form(const std::filesystem::path& p) { return text::win::narrow(p.wstring()); }
 #else
 std::string system_form(const std::filesystem::path& p) { return p.string(); }
 
@@ -48,7 +48,7 @@ std::filesystem::path os_path(std::string_view runtime_path) {
 #ifdef _WIN32
   for (char& c : p)
     if (c == '/') c = '\\';
-  return std::filesystem::path(win::widen(p));
+  return std::filesystem::path(text::win::widen(p));
 #else
   if (drive_prefix(p)) p.erase(0, 2);
   for (char& c : p)
@@ -94,10 +94,10 @@ namespace {
 // The form Windows gives for an existing path; the full form when it has none.
 std::string windows_form(std::string_view path, DWORD(WINAPI* convert)(LPCWSTR, LPWSTR, DWORD)) {
   const std::string full = full_form(path);
-  const std::wstring wide = win::widen(full);
+  const std::wstring wide = text::win::widen(full);
   wchar_t buffer[MAX_PATH * 4];
   const DWORD n = convert(wide.c_str(), buffer, MAX_PATH * 4);
-  return n > 0 && n < MAX_PATH * 4 ? win::narrow(std::wstring_view(buffer, n)) : full;
+  return n > 0 && n < MAX_PATH * 4 ? text::win::narrow(std::wstring_view(buffer, n)) : full;
 }
 #endif
 

@@ -17,7 +17,10 @@ namespace {
 void set_zone(const char* tz) {
 #ifdef _WIN32
   _putenv_s("TZ", tz);  // an empty value removes it
-  _tzset();
+  // The zone is read again only for a zone that is set: wine's C runtime,
+  // once it has read the machine's zone, loses the daylight rules of the next
+  // zone that TZ names.
+  if (*tz) _tzset();
 #else
   if (*tz) {
     setenv("TZ", tz, 1);

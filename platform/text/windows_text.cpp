@@ -1,10 +1,10 @@
-#include "platform/files/windows_text.h"
+#include "platform/text/windows_text.h"
 #ifdef _WIN32
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-namespace files::win {
+namespace text::win {
 
 namespace {
 constexpr UINT kCodePage = 1252;
@@ -31,6 +31,6 @@ std::string narrow(std::wstring_view wide, bool* lossless) {
   return bytes;
 }
 
-}  // namespace files::win
+}  // namespace text::win
 
 #endif

@@ -1,13 +1,13 @@
 // Windows only: the system's texts (bytes of Windows-1252, whatever code page
 // the machine's ANSI functions use) to and from the UTF-16 of the Windows
-// API. Inside platform/files only.
+// API. Inside platform/ only.
 #pragma once
 #ifdef _WIN32
 
 #include <string>
 #include <string_view>
 
-namespace files::win {
+namespace text::win {
 
 // Every byte has a character, so this never fails.
 std::wstring widen(std::string_view bytes);
@@ -16,6 +16,6 @@ std::wstring widen(std::string_view bytes);
 // file name may hold); `lossless` tells whether any did.
 std::string narrow(std::wstring_view wide, bool* lossless = nullptr);
 
-}  // namespace files::win
+}  // namespace text::win
 
 #endif
