@@ -2,8 +2,10 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/files/arguments.h"
 #include "platform/files/command.h"
 #include "platform/runtime/runtime.h"
 #include "platform/window/backend.h"
@@ -47,7 +49,9 @@ bool choose_backend([[maybe_unused]] int& argc, [[maybe_unused]] char** argv,
 }  // namespace
 
 int main(int argc, char** argv) {
-  files::set_command_line(std::vector<std::string>(argv, argv + argc));
+  std::vector<files::Unconverted> unconverted;
+  std::vector<std::string> args = files::program_arguments(argc, argv, unconverted);
+  files::set_command_line(std::move(args), std::move(unconverted));
   bool refused = false;
   const std::string faults = shell::CommandLineFaults(refused);
   std::fputs(faults.c_str(), stderr);

@@ -21,6 +21,17 @@ function(qm_library name)
   endif()
 endfunction()
 
+# qm_target_path(out path): a path of the build machine as the built programs
+# see it. A cross-built Windows program runs under wine, where the build
+# machine's root is drive Z:.
+function(qm_target_path out path)
+  # (a generator expression of a target's file gives an absolute path too)
+  if(CMAKE_CROSSCOMPILING AND WIN32 AND path MATCHES "^(/|\\$<TARGET_FILE:)")
+    set(path "Z:${path}")
+  endif()
+  set(${out} "${path}" PARENT_SCOPE)
+endfunction()
+
 # qm_tests(name [DEPS lib...] [ENVIRONMENT "NAME=value"]): one GoogleTest program
 # of the folder's .cpp files, registered with CTest. Tests find the real sample
 # tables through QM_SAMPLES_DIR.
@@ -35,7 +46,11 @@ function(qm_tests name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${name} PRIVATE QM_SAMPLES_DIR="${QM_SAMPLES_DIR}")
+  if(TARGET qm_thread_exit)
+    target_link_libraries(${name} PRIVATE qm_thread_exit)
+  endif()
+  qm_target_path(samples "${QM_SAMPLES_DIR}")
+  target_compile_definitions(${name} PRIVATE QM_SAMPLES_DIR="${samples}")
   if(ARG_ENVIRONMENT)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 ENVIRONMENT "${ARG_ENVIRONMENT}")
   else()

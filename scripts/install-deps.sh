@@ -13,3 +13,7 @@ $sudo apt-get install -y -qq --no-install-recommends \
 # LLVM's symbolizer, without which sanitizer and fuzzer traces are bare
 # addresses (clang only recommends it); .ci/test points the sanitizers at it.
 $sudo apt-get install -y -qq --no-install-recommends llvm-14 >/dev/null
+# The Windows cross build (mingw-w64 with POSIX threads) and wine to run its
+# tests; GoogleTest for it is built from the googletest sources above.
+$sudo apt-get install -y -qq --no-install-recommends \
+  g++-mingw-w64-x86-64-posix wine wine64 >/dev/null

@@ -18,8 +18,13 @@ namespace samples {
 
 inline std::filesystem::path dir() {
   const char* given = std::getenv("QM_SAMPLES_DIR");
-  return given != nullptr && *given != '\0' ? std::filesystem::path(given)
-                                            : std::filesystem::path(QM_SAMPLES_DIR);
+  if (given == nullptr || *given == '\0') return std::filesystem::path(QM_SAMPLES_DIR);
+#ifdef _WIN32
+  // The Windows tests run under wine, whose drive Z: is the root of the
+  // machine that set the variable.
+  if (*given == '/') return std::filesystem::path(std::string("Z:") + given);
+#endif
+  return std::filesystem::path(given);
 }
 
 inline bool present() {

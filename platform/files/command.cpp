@@ -160,8 +160,9 @@ bool names_switch(std::string_view word, std::string_view name, std::string_view
 
 }  // namespace
 
-void set_command_line(std::vector<std::string> args) {
+void set_command_line(std::vector<std::string> args, std::vector<Unconverted> refused) {
   command_line() = CommandLine{};
+  command_line().unconverted = std::move(refused);
   set_words(args);
 }
 

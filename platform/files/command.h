@@ -8,6 +8,15 @@
 
 namespace files {
 
+// An argument the code page cannot hold: the argument up to its "=" (or
+// whole) and what was refused in it, both as UTF-8 (see text::codepage); on
+// Windows the argument is in the code page and the refused character is
+// named by its number.
+struct Unconverted {
+  std::string word;
+  std::string refused;
+};
+
 // Keeps the command line: main's arguments, the program's own name first
 // (never searched).
 //
@@ -21,7 +30,9 @@ namespace files {
 // quotes group characters, blanks and commas included, into one word and are
 // removed. An argument holding a blank but no double quote was grouped by the
 // shell and stays one word, as if it had been quoted.
-void set_command_line(std::vector<std::string> args);
+// `refused` lists arguments already found unconvertible (on Windows, where
+// they are converted from the process's UTF-16 command line before this).
+void set_command_line(std::vector<std::string> args, std::vector<Unconverted> refused = {});
 
 // The text after "name=" in the first word of the command line that begins,
 // without regard to case, with the name followed by "="; an empty text when
@@ -36,12 +47,6 @@ std::string command(std::string_view name);
 // finds them, "=" included), as typed.
 std::vector<std::string> words_not_of(std::initializer_list<std::string_view> names);
 
-// An argument the code page cannot hold: the argument up to its "=" (or
-// whole) and what was refused in it, both as UTF-8 (see text::codepage).
-struct Unconverted {
-  std::string word;
-  std::string refused;
-};
 const std::vector<Unconverted>& unconverted();
 
 }  // namespace files

@@ -8,13 +8,21 @@
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+
+#include "platform/text/windows_text.h"
 #endif
 
 namespace files {
 
 namespace {
 
-#ifndef _WIN32
+#ifdef _WIN32
+// A name the code page cannot hold comes back with "?": it then fails to
+// open rather than naming another file.
+std::string system_form(const std::filesystem::path& p) { return text::win::narrow(p.wstring()); }
+#else
+std::string system_form(const std::filesystem::path& p) { return p.string(); }
+
 bool drive_prefix(std::string_view p) {
   return p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
 }
@@ -30,7 +38,7 @@ std::string full_form(std::string_view runtime_path) {
   // "dir/" and "dir" are the same directory; the runtime gives it without the
   // closing separator (a root keeps its own).
   if (!full.has_filename() && full.has_relative_path()) full = full.parent_path();
-  return full.make_preferred().string();
+  return system_form(full.make_preferred());
 }
 
 }  // namespace
@@ -40,6 +48,7 @@ std::filesystem::path os_path(std::string_view runtime_path) {
 #ifdef _WIN32
   for (char& c : p)
     if (c == '/') c = '\\';
+  return std::filesystem::path(text::win::widen(p));
 #else
   if (drive_prefix(p)) p.erase(0, 2);
   for (char& c : p)
@@ -76,18 +85,19 @@ std::string path() {
   std::error_code ec;
   std::filesystem::path p = std::filesystem::current_path(ec);
   if (ec) return {};
-  return p.make_preferred().string();
+  return system_form(p.make_preferred());
 }
 
 namespace {
 
 #ifdef _WIN32
 // The form Windows gives for an existing path; the full form when it has none.
-std::string windows_form(std::string_view path, DWORD (WINAPI *convert)(LPCSTR, LPSTR, DWORD)) {
-  std::string full = full_form(path);
-  char buffer[MAX_PATH * 4];
-  DWORD n = convert(full.c_str(), buffer, sizeof buffer);
-  return n > 0 && n < sizeof buffer ? std::string(buffer, n) : full;
+std::string windows_form(std::string_view path, DWORD(WINAPI* convert)(LPCWSTR, LPWSTR, DWORD)) {
+  const std::string full = full_form(path);
+  const std::wstring wide = text::win::widen(full);
+  wchar_t buffer[MAX_PATH * 4];
+  const DWORD n = convert(wide.c_str(), buffer, MAX_PATH * 4);
+  return n > 0 && n < MAX_PATH * 4 ? text::win::narrow(std::wstring_view(buffer, n)) : full;
 }
 #endif
 
@@ -95,7 +105,7 @@ std::string windows_form(std::string_view path, DWORD (WINAPI *convert)(LPCSTR, 
 
 std::string longpath(std::string_view path) {
 #ifdef _WIN32
-  return windows_form(path, GetLongPathNameA);
+  return windows_form(path, GetLongPathNameW);
 #else
   return full_form(path);
 #endif
@@ -103,7 +113,7 @@ std::string longpath(std::string_view path) {
 
 std::string shortpath(std::string_view path) {
 #ifdef _WIN32
-  return windows_form(path, GetShortPathNameA);
+  return windows_form(path, GetShortPathNameW);
 #else
   return full_form(path);
 #endif

@@ -8,7 +8,12 @@
 
 #include "platform/picture/picture.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include "platform/text/windows_text.h"
+#else
 #include <langinfo.h>
 #include <locale.h>
 #endif
@@ -102,6 +107,61 @@ std::string long_date_from(std::string_view short_date) {
   return "W\\,\\ N\\ e\\,\\ Y";
 }
 
+}  // namespace
+
+#ifdef _WIN32
+std::string strftime_form(std::wstring_view windows) {
+  std::string out;
+  const auto literal = [&](wchar_t c) {
+    const std::string bytes = text::win::narrow(std::wstring_view(&c, 1));
+    out += bytes == "%" ? "%%" : bytes;
+  };
+  for (std::size_t i = 0; i < windows.size();) {
+    const wchar_t c = windows[i];
+    if (c == L'\'') {  // quoted text; two quotes stand for one
+      std::size_t j = i + 1;
+      if (j < windows.size() && windows[j] == L'\'') {
+        literal(L'\'');
+        i = j + 1;
+        continue;
+      }
+      for (; j < windows.size(); ++j) {
+        if (windows[j] != L'\'') {
+          literal(windows[j]);
+        } else if (j + 1 < windows.size() && windows[j + 1] == L'\'') {
+          literal(L'\'');
+          ++j;
+        } else {
+          break;
+        }
+      }
+      i = j + 1;
+      continue;
+    }
+    std::size_t n = 1;
+    while (i + n < windows.size() && windows[i + n] == c) ++n;
+    switch (c) {
+      case L'd': out += n == 1 ? "%-d" : n == 2 ? "%d" : n == 3 ? "%a" : "%A"; break;
+      case L'M': out += n == 1 ? "%-m" : n == 2 ? "%m" : n == 3 ? "%b" : "%B"; break;
+      case L'y': out += n <= 2 ? "%y" : "%Y"; break;
+      case L'h': out += n == 1 ? "%-I" : "%I"; break;
+      case L'H': out += n == 1 ? "%-H" : "%H"; break;
+      case L'm': out += "%M"; break;
+      case L's': out += "%S"; break;
+      case L't': out += "%p"; break;
+      case L'g': break;  // the era: no picture shows it
+      default:
+        for (std::size_t k = 0; k < n; ++k) literal(c);
+        break;
+    }
+    i += n;
+  }
+  return out;
+}
+#endif
+
+namespace {
+
 LocaleData read_locale(const char* name) {
   LocaleData data;
 #ifndef _WIN32
@@ -123,7 +183,33 @@ LocaleData read_locale(const char* name) {
   data.names.pm = text(PM_STR);
   freelocale(loc);
 #else
-  (void)name;  // the en-US forms stand in until the Windows locale is read
+  // The user's own settings (a name such as "de-DE" for another locale); a
+  // name Windows does not know, such as "C", keeps the defaults.
+  const std::wstring wide_name = name && *name ? text::win::widen(name) : std::wstring();
+  const wchar_t* locale = wide_name.empty() ? LOCALE_NAME_USER_DEFAULT : wide_name.c_str();
+  const auto info = [&](LCTYPE item) {
+    wchar_t buffer[256];
+    const int n = GetLocaleInfoEx(locale, item, buffer, 256);
+    return n > 1 ? std::wstring(buffer, static_cast<std::size_t>(n - 1)) : std::wstring();
+  };
+  const auto set = [](std::string& into, const std::string& value) {
+    if (!value.empty()) into = value;
+  };
+  if (info(LOCALE_SSHORTDATE).empty()) return data;
+  set(data.d_fmt, strftime_form(info(LOCALE_SSHORTDATE)));
+  set(data.long_d_fmt, strftime_form(info(LOCALE_SLONGDATE)));
+  set(data.t_fmt, strftime_form(info(LOCALE_STIMEFORMAT)));
+  for (int i = 0; i < 12; ++i) {
+    set(data.names.month[i], text::win::narrow(info(LOCALE_SMONTHNAME1 + i)));
+    set(data.names.month_abbr[i], text::win::narrow(info(LOCALE_SABBREVMONTHNAME1 + i)));
+  }
+  // Windows counts the days from Monday.
+  for (int i = 0; i < 7; ++i) {
+    set(data.names.weekday[i], text::win::narrow(info(LOCALE_SDAYNAME1 + (i + 6) % 7)));
+    set(data.names.weekday_abbr[i], text::win::narrow(info(LOCALE_SABBREVDAYNAME1 + (i + 6) % 7)));
+  }
+  data.names.am = text::win::narrow(info(LOCALE_S1159));
+  data.names.pm = text::win::narrow(info(LOCALE_S2359));
 #endif
   return data;
 }
@@ -147,7 +233,11 @@ LocaleFormats make_locale_formats(const LocaleData& data) {
   LocaleFormats f;
   f.names = data.names;
   convert(data.d_fmt, true, data, f.short_date, 0);
-  f.long_date = long_date_from(f.short_date);
+  if (data.long_d_fmt.empty()) {
+    f.long_date = long_date_from(f.short_date);
+  } else {
+    convert(data.long_d_fmt, true, data, f.long_date, 0);
+  }
   convert(data.t_fmt, false, data, f.long_time, 0);
   f.short_time = without_seconds(f.long_time);
   return f;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/picture/layout.h"
 
@@ -19,11 +20,20 @@ const LocaleFormats& locale_formats();
 // What the C library tells of a locale: its strftime formats and its names.
 struct LocaleData {
   std::string d_fmt = "%m/%d/%y", t_fmt = "%H:%M:%S", t_fmt_ampm = "%I:%M:%S %p";
+  // The long date where the system keeps one (Windows); else it is made from
+  // the short date's order.
+  std::string long_d_fmt;
   Names names = english_names();
 };
 
 // The four layouts built from a locale's data (exposed for tests; strftime
 // conversions that no date or time picture shows are dropped).
 LocaleFormats make_locale_formats(const LocaleData& data);
+
+#ifdef _WIN32
+// A Windows date or time format ("dddd, MMMM d, yyyy", "h:mm:ss tt") in the
+// strftime form LocaleData holds; the era ("g") is dropped.
+std::string strftime_form(std::wstring_view windows);
+#endif
 
 }  // namespace picture::detail

@@ -9,7 +9,13 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
-#ifndef _WIN32
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -355,16 +361,54 @@ KeyedTable::FileStamp stamp_of(const std::filesystem::path& path) {
 }  // namespace
 #else
 namespace {
-KeyedTable::FileStamp stamp_of(const std::filesystem::path& path) {
-  std::error_code ec;
-  KeyedTable::FileStamp stamp;
-  const auto time = std::filesystem::last_write_time(path, ec);
-  if (ec) return stamp;
+
+// The last write to 100 ns and the size, from the open file itself: the C
+// runtime's stat gives whole seconds only, and a rewrite of the same size in
+// the same second would go unseen.
+bool stamp_of(HANDLE h, KeyedTable::FileStamp& stamp) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return false;
   stamp.seconds = 0;
-  stamp.nanoseconds = static_cast<std::int64_t>(time.time_since_epoch().count());
-  stamp.size = std::filesystem::file_size(path, ec);
+  stamp.nanoseconds = static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                                info.ftLastWriteTime.dwLowDateTime);
+  stamp.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  return true;
+}
+
+// Opened for reading only, sharing everything, so that another program's
+// open of the table is never refused because of us.
+HANDLE open_for_reading(const std::filesystem::path& path) {
+  return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Reads n bytes from `offset`, going on after a short read.
+bool read_fully(HANDLE h, char* out, std::size_t n, std::uint64_t offset) {
+  while (n > 0) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    const DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
+    if (!ReadFile(h, out, chunk, &got, &at) || got == 0) return false;
+    out += got;
+    n -= got;
+    offset += got;
+  }
+  return true;
+}
+
+KeyedTable::FileStamp stamp_of(const std::filesystem::path& path) {
+  KeyedTable::FileStamp stamp;
+  const HANDLE h = open_for_reading(path);
+  if (h == INVALID_HANDLE_VALUE) return stamp;
+  if (!stamp_of(h, stamp)) stamp = KeyedTable::FileStamp{};
+  CloseHandle(h);
   return stamp;
 }
+
 }  // namespace
 
 namespace {
@@ -376,30 +420,34 @@ bool writable(const std::filesystem::path& path) {
 }  // namespace
 
 int KeyedTable::read_whole(const std::filesystem::path& path, std::string& bytes, FileStamp& stamp) const {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return done(files::kAccessDenied);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return done(files::kAccessDenied);
-  stamp = stamp_of(path);
-  if (const int rc = too_large(stamp.size); rc != 0) return rc;
-  bytes.resize(static_cast<std::size_t>(stamp.size));
-  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return done(files::kAccessDenied);
-  return 0;
+  const HANDLE h = open_for_reading(path);
+  if (h == INVALID_HANDLE_VALUE) return done(files::kAccessDenied);
+  // stamp_of answers only for a file on disk: a folder or a device is refused.
+  int rc = stamp_of(h, stamp) ? 0 : files::kAccessDenied;
+  if (rc == 0) rc = too_large(stamp.size);
+  if (rc == 0) {
+    bytes.resize(static_cast<std::size_t>(stamp.size));
+    if (!read_fully(h, bytes.data(), bytes.size(), 0)) rc = files::kAccessDenied;
+  }
+  CloseHandle(h);
+  return rc == 0 || rc == files::kFileSystemError ? rc : done(rc);
 }
 
 KeyedTable::OnDisk KeyedTable::probe() const {
   const std::uint64_t* writes = writes_of(identity_);
   if (writes && *writes != seen_generation_) return OnDisk::Changed;
-  std::error_code ec;
-  if (!std::filesystem::exists(path_, ec)) return OnDisk::Missing;
-  if (stamp_of(path_) != stamp_) return OnDisk::Changed;
-  std::ifstream in(path_, std::ios::binary);
+  const HANDLE h = open_for_reading(path_);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD why = GetLastError();
+    return why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND ? OnDisk::Missing : OnDisk::Changed;
+  }
   char header[format::kHeaderSize];
-  if (!in.read(header, sizeof header)) return OnDisk::Changed;
-  return bytes::u32le(header + format::kHdrChanges) == changes_ &&
-                 bytes::u32le(header + format::kHdrFileLength) == file_length_
-             ? OnDisk::Unchanged
-             : OnDisk::Changed;
+  FileStamp stamp;
+  const bool same = stamp_of(h, stamp) && stamp == stamp_ && read_fully(h, header, sizeof header, 0) &&
+                    bytes::u32le(header + format::kHdrChanges) == changes_ &&
+                    bytes::u32le(header + format::kHdrFileLength) == file_length_;
+  CloseHandle(h);
+  return same ? OnDisk::Unchanged : OnDisk::Changed;
 }
 #endif
 

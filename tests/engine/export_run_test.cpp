@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export_support.h"
+#include "platform/text/text.h"
 #include "platform/tps/tps_file.h"
 #include "tests/platform/tps/reader_craft.h"
 
@@ -297,7 +298,9 @@ TEST_F(ExportRun, AnOutputThatWouldBeTheInputTableIsRefused) {
   tps::fixture::File file;
   file.table("PRE").field("NUMBER", Type::Long).row().set("NUMBER", 1);
   const std::string table = write_table(file, "d.CSV");
+#ifndef _WIN32
   fs::create_symlink(dir_ / "d.CSV", dir_ / "link.CSV");
+#endif
   const std::string before = read(dir_ / "d.CSV");
 
   struct Case {
@@ -306,8 +309,15 @@ TEST_F(ExportRun, AnOutputThatWouldBeTheInputTableIsRefused) {
   };
   const Case cases[] = {
       {table, at("d.tps\\")},
-      {at("link.CSV"), at("link.tps\\")},  // another name for the same file
+      // Another name for the same file: a link, or on Windows the same names in
+      // another case.
+#ifdef _WIN32
+      {table, text::upper(at("d.tps\\"))},
+      {text::lower(table), at("d.tps\\")},
+#else
+      {at("link.CSV"), at("link.tps\\")},
       {table, at("link.tps\\")},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.location);
@@ -320,7 +330,9 @@ TEST_F(ExportRun, AnOutputThatWouldBeTheInputTableIsRefused) {
     EXPECT_EQ(m.caption, "5 OPEN()");
     EXPECT_EQ(m.icon, window::Icon::Asterisk);
     EXPECT_EQ(read(dir_ / "d.CSV"), before);
+#ifndef _WIN32
     EXPECT_TRUE(fs::is_symlink(dir_ / "link.CSV"));
+#endif
     EXPECT_EQ(globals::GLO_FETCHEDNO, 0);  // the loop ended at the first write
     EXPECT_EQ(globals::PreviewQueue.records(), 0u);
   }

@@ -1,10 +1,15 @@
 // The built program as a script runs it: in a scratch folder, with switches,
 // its standard error and exit status read back, and the CSV, QMXSETUP.TPS
 // and quillomar.INI it leaves behind.
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -60,6 +65,92 @@ class Program : public ScratchDir {
     ScratchDir::TearDown();
   }
 
+  // The program's text output with "\n" line ends: on Windows the C
+  // runtime writes each as "\r\n", as a console expects.
+  static std::string lines_as_written(std::string text) {
+#ifdef _WIN32
+    for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) text.erase(at, 1);
+#endif
+    return text;
+  }
+
+  fs::path output(const char* name, int slot) const { return dir_ / (name + std::to_string(slot)); }
+
+#ifdef _WIN32
+  // One argument as the C runtime's command-line parser gives it back:
+  // quoted when it holds a blank or a double quote, a double quote and the
+  // backslashes before one escaped.
+  static std::wstring quoted(const std::wstring& a) {
+    if (!a.empty() && a.find_first_of(L" \t\"") == std::wstring::npos) return a;
+    std::wstring q = L"\"";
+    std::size_t slashes = 0;
+    for (wchar_t c : a) {
+      if (c == L'\\') {
+        ++slashes;
+        continue;
+      }
+      q.append(c == L'"' ? 2 * slashes + 1 : slashes, L'\\');
+      slashes = 0;
+      q += c;
+    }
+    q.append(2 * slashes, L'\\');
+    return q + L"\"";
+  }
+  // Arguments are given as a UTF-8 terminal would pass them.
+  static std::wstring wide(const std::string& s) {
+    std::wstring w(s.size(), L'\0');
+    w.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), static_cast<int>(w.size()))));
+    return w;
+  }
+
+  // Runs the program in `cwd` with these arguments; one that has not ended
+  // within 30 s hangs: it is ended (status 128 + 9, as on Linux).
+  Outcome run_in(const fs::path& cwd, const std::vector<std::string>& args) const {
+    const fs::path out = output(".stdout", 0), err = output(".stderr", 0);
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    auto open = [&](const fs::path& p) {
+      return CreateFileW(p.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    HANDLE o = open(out), e = open(err);
+    std::wstring line = quoted(fs::path(QM_PROGRAM).wstring());
+    for (const std::string& a : args) line += L" " + quoted(wide(a));
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = o;
+    si.hStdError = e;
+    PROCESS_INFORMATION pi{};
+    const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, cwd.c_str(), &si, &pi);
+    CloseHandle(o);
+    CloseHandle(e);
+    Outcome r;
+    r.status = 127;
+    if (started) {
+      DWORD status = 128 + 9;
+      if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(pi.hProcess, &status);
+      } else {
+        TerminateProcess(pi.hProcess, status);
+        WaitForSingleObject(pi.hProcess, INFINITE);
+      }
+      CloseHandle(pi.hThread);
+      CloseHandle(pi.hProcess);
+      r.status = static_cast<int>(status);
+    }
+    r.out = lines_as_written(read(out));
+    r.err = lines_as_written(read(err));
+    fs::remove(out);
+    fs::remove(err);
+    return r;
+  }
+  // The environment stays the test's own here.
+  Outcome run(const std::vector<std::string>& args,
+              const std::vector<std::pair<std::string, std::string>>& = {}) const {
+    return run_in(dir_, args);
+  }
+#else
   // Starts the program in `cwd` (the scratch folder unless given) with these
   // arguments (and these variables set in its environment); its standard
   // output and error go to files of its own `slot`.
@@ -100,8 +191,8 @@ class Program : public ScratchDir {
     }
     Outcome r;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = read(output(".stdout", slot));
-    r.err = read(output(".stderr", slot));
+    r.out = lines_as_written(read(output(".stdout", slot)));
+    r.err = lines_as_written(read(output(".stderr", slot)));
     fs::remove(output(".stdout", slot));
     fs::remove(output(".stderr", slot));
     return r;
@@ -113,8 +204,7 @@ class Program : public ScratchDir {
     return finish(start(args, dir_, 0, env));
   }
   Outcome run_in(const fs::path& cwd, const std::vector<std::string>& args) const { return finish(start(args, cwd)); }
-
-  fs::path output(const char* name, int slot) const { return dir_ / (name + std::to_string(slot)); }
+#endif
 
   // n customers: CODE 1..n, NAME "Name i", CITY (every third "Bonn, Rhein").
   void customers(int n, const std::string& name = "CUS.TPS") {
@@ -191,6 +281,9 @@ TEST_F(Program, TheBundledExampleExportsUnattended) {
   const auto lines = csv("OUT/CUSTOMER.CSV");
   ASSERT_GT(lines.size(), 2u);
   EXPECT_EQ(lines[0], "\"CUS:CODE\",\"CUS:NAME\",\"CUS:CITY\",\"CUS:JOINED\",\"CUS:CALLAT\",\"CUS:BALANCE\",\"CUS:LASTORDER\"");
+  // The Linux and the Windows program both write exactly the CSV kept beside
+  // this test (written by the program when the example was last made).
+  EXPECT_EQ(read(dir_ / "OUT" / "CUSTOMER.CSV"), read(QM_EXAMPLE_CSV));
   EXPECT_FALSE(fs::exists(dir_ / "quillomar.INI"));
   EXPECT_EQ(stored("").select, "Example");
 }
@@ -215,9 +308,11 @@ TEST_F(Program, EachSwitchInEachSpellingTakesEffectAndIsKeptWithTheQuery) {
       // Values with blanks and commas: grouped by the shell, or quoted inside one argument.
       {{"/auto=1", "/query=Cust", "\\select=\"CUS:CITY, CUS:CODE\"", "\\where=CUS:CITY = 'Bonn, Rhein' AND CUS:CODE > 3"}, 3,
        "\"CUS:CODE\",\"CUS:CITY\"", "CUS:CITY, CUS:CODE", "CUS:CITY = 'Bonn, Rhein' AND CUS:CODE > 3"},
+#ifndef _WIN32
       // Each argument is one value, commas and all.
       {{"--auto=1", "--query=Cust", "--select=CUS:CITY,CUS:CODE", "--where=CUS:CODE < 4"}, 4,
        "\"CUS:CODE\",\"CUS:CITY\"", "CUS:CITY,CUS:CODE", "CUS:CODE < 4"},
+#endif
       // The keywords are not taken in an unattended run: every record, forwards.
       {{"--auto=1", "--query=Cust", "--select=TOP 2 CUS:CODE", "--where=CUS:CODE > 0"}, 11, "\"CUS:CODE\"",
        "TOP 2 CUS:CODE", "CUS:CODE > 0"},
@@ -238,6 +333,16 @@ TEST_F(Program, EachSwitchInEachSpellingTakesEffectAndIsKeptWithTheQuery) {
     EXPECT_EQ(s.where, c.where) << c.args[1];
     EXPECT_EQ(stored("").select, "Cust");  // the tag moved to it
   }
+#ifdef _WIN32
+  // The runtime's word rules: unquoted, a comma ends the value, and what
+  // follows it is a word that names no switch: refused, nothing run or kept.
+  fs::remove(dir_ / "OUT" / "CUS.CSV");
+  const Outcome r = run({"--auto=1", "--query=Cust", "--select=CUS:CITY,CUS:CODE"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.find("quillomar: unknown switch \"CUS:CODE\""), 0u) << r.err;
+  EXPECT_FALSE(fs::exists(dir_ / "OUT" / "CUS.CSV"));
+  EXPECT_EQ(stored("Cust").select, "TOP 2 CUS:CODE");
+#endif
 }
 
 TEST_F(Program, FailuresEndWithANonZeroStatusAndTheirMessageOnStandardError) {
@@ -294,6 +399,10 @@ TEST_F(Program, TheUnattendedRunLeavesTheIniFileAsItWas) {
   EXPECT_EQ(csv("OUT/CUS.CSV").size(), 4u);
 }
 
+// What follows reads the Linux command line's word rule, POSIX files (FIFOs,
+// links, devices, permissions) or runs programs side by side with fork and
+// kill; the Windows twins of the command line's tests stand after it.
+#ifndef _WIN32
 // ---- what a user types is what runs --------------------------------------------------
 
 // A copy of the bundled example: the stored query "Example" on CUSTOMER.TPS.
@@ -891,5 +1000,34 @@ TEST_F(Program, TwoRunsIntoTheSameCsvNeverMixTheirLines) {
   for (const auto& [caption, n] : captions) std::cout << " " << caption << " x" << n;
   std::cout << "\n";
 }
+
+#endif  // !_WIN32
+
+#ifdef _WIN32
+TEST_F(Program, SwitchValuesAreTakenInTheCodePageAndACharacterItLacksIsRefused) {
+  customers(3);
+  store("Caf\xE9", "CUS.TPS");  // "Café" in the system's code page
+  store("Other", "CUS.TPS");
+
+  Outcome r = run({"\\auto=1", "\\query=Caf\xC3\xA9"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(csv("OUT/CUS.CSV").size(), 4u);
+  EXPECT_EQ(stored("").select, "Caf\xE9");  // the tag moved to it
+  fs::remove(dir_ / "OUT" / "CUS.CSV");
+  store("Other", "CUS.TPS");
+  const std::string tagged_other = read(dir_ / "QMXSETUP.TPS");
+
+  // A Greek capital delta has no byte in the code page: refused, not
+  // replaced by a look-alike or a "?".
+  r = run({"\\auto=1", "\\query=\xCE\x94" "elta"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "quillomar: the switch \"\\query\" cannot be taken into the code page (Windows-1252): it holds U+0394; "
+            "nothing is exported or saved\n");
+  EXPECT_FALSE(fs::exists(dir_ / "OUT" / "CUS.CSV"));
+  EXPECT_EQ(read(dir_ / "QMXSETUP.TPS"), tagged_other);
+}
+#endif
 
 }  // namespace

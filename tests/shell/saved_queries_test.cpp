@@ -210,7 +210,10 @@ TEST_F(SavedQueries, TableThatCannotBeOpenedOrCreatedEndsTheProgramAfterItsMessa
        "File QMXSETUP.TPS could not be opened.  Error: Access Denied (5).  Press OK to end this application"},
       {"damaged", [](const fs::path& d) { write(d / "QMXSETUP.TPS", std::string(3000, '\x5A')); },
        "File Access Error", ""},
+#ifndef _WIN32
+      // (Windows keeps a process's current directory from being removed.)
       {"working directory gone", [](const fs::path& d) { fs::remove_all(d); }, "File Creation Error", ""},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

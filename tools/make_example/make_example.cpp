@@ -105,6 +105,6 @@ int main(int argc, char** argv) {
   write_customers(dir / "CUSTOMER.TPS");
   fs::current_path(dir);
   write_query();
-  std::printf("wrote %s and %s\n", (dir / "CUSTOMER.TPS").c_str(), (dir / "QMXSETUP.TPS").c_str());
+  std::printf("wrote %s and %s\n", (dir / "CUSTOMER.TPS").string().c_str(), (dir / "QMXSETUP.TPS").string().c_str());
   return 0;
 }

@@ -9,8 +9,9 @@
 
 namespace window {
 
-// True when the process can show windows: DISPLAY or WAYLAND_DISPLAY is set,
-// or QT_QPA_PLATFORM names a platform (such as offscreen in the tests).
+// True when the process can show windows: on Windows always; elsewhere when
+// DISPLAY or WAYLAND_DISPLAY is set, or QT_QPA_PLATFORM names a platform
+// (such as offscreen in the tests).
 bool desktop_available();
 
 // True when the toolkit really opens that display: tried in a child process

@@ -71,7 +71,7 @@ std::optional<std::string> to_bytes(const QString& s) {
 
 namespace {
 
-bool set_in_env(const char* name) {
+[[maybe_unused]] bool set_in_env(const char* name) {
   const char* v = std::getenv(name);
   return v && *v;
 }
@@ -1296,7 +1296,11 @@ QIcon QtBackend::program_icon() {
 // ---- choosing --------------------------------------------------------------------------
 
 bool desktop_available() {
+#ifdef _WIN32
+  return true;  // a Windows program always has its desktop
+#else
   return set_in_env("DISPLAY") || set_in_env("WAYLAND_DISPLAY") || set_in_env("QT_QPA_PLATFORM");
+#endif
 }
 
 std::unique_ptr<Backend> install_desktop(int& argc, char** argv) {

@@ -77,7 +77,9 @@ TEST_F(Dialog, CancelClearsOnlyWithClearOnCancelAndRestoreReturnsToTheFolderBefo
     }
     const std::string expected = c.answer ? (dir_ / c.answer).string() : c.expected;
     EXPECT_EQ(d.Ask(c.restore), expected);
-    EXPECT_TRUE(fs::equivalent(fs::current_path(), dir_ / c.current_after)) << fs::current_path();
+    // (Windows' C runtime finds no folder at a path that ends in a separator.)
+    const fs::path after = c.current_after.empty() ? dir_ : dir_ / c.current_after;
+    EXPECT_TRUE(fs::equivalent(fs::current_path(), after)) << fs::current_path();
   }
 }
 

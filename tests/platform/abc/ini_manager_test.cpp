@@ -156,9 +156,11 @@ TEST_F(IniManagerTest, AHostileOrDamagedFileNeitherBlocksNorCrashesAndKeepsTheWi
        "1,2,633,444", false},
       {"a negative sector count", [&] { write(ini_path, section + "[__Dont_Touch_Me__]\r\nSectors=-7\r\nSectors_1=x\r\n"); },
        "1,2,633,444", false},
+#ifndef _WIN32
       {"a FIFO", [&] { ASSERT_EQ(::mkfifo(ini_path.c_str(), 0600), 0); }, "10,20,300,200", true},
       {"a link to a device", [&] { fs::create_symlink("/dev/urandom", ini_path); }, "10,20,300,200", true},
       {"a link to an endless zero device", [&] { fs::create_symlink("/dev/zero", ini_path); }, "10,20,300,200", true},
+#endif
       {"a folder", [&] { fs::create_directory(ini_path); }, "10,20,300,200", true},
       {"a file past the bound", [&] { write(ini_path, section + std::string(70 * 1024, ';')); }, "10,20,300,200", true},
       {"binary junk", [&] { write(ini_path, junk); }, "10,20,300,200", false},
@@ -201,6 +203,7 @@ TEST_F(IniManagerTest, AHostileOrDamagedFileNeitherBlocksNorCrashesAndKeepsTheWi
   }
   fs::remove_all(ini_path);
 
+#ifndef _WIN32
   // A link to another of the user's files: read, but never written through.
   const std::string other = "export PATH=/bin\n[Main]\nMaximize=No\nXPos=3\nYPos=4\n";
   write(dir_ / "profile", other);
@@ -214,6 +217,7 @@ TEST_F(IniManagerTest, AHostileOrDamagedFileNeitherBlocksNorCrashesAndKeepsTheWi
   m.Kill();
   EXPECT_EQ(read(dir_ / "profile"), other);
   EXPECT_TRUE(fs::is_symlink(ini_path));
+#endif
 }
 
 }  // namespace

@@ -15,6 +15,13 @@
 #include "platform/files/errors.h"
 #include "scratch_dir.h"
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include "platform/files/os_file.h"
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -157,6 +164,19 @@ TEST_F(DosOutput, AFullDiskSaysSo) {
   EXPECT_EQ(files::file_error_code(), std::to_string(ENOSPC));
   EXPECT_TRUE(files::file_error().starts_with("Disk full")) << files::file_error();
   EXPECT_EQ(dos.close(), 0);
+}
+#else
+TEST_F(DosOutput, AFullDiskSaysSo) {
+  // Windows has no device that is always full: the system's own codes for a
+  // full disk go through the mapping every failed write takes.
+  for (const DWORD code : {DWORD{ERROR_DISK_FULL}, DWORD{ERROR_HANDLE_DISK_FULL}}) {
+    files::clear_error();
+    const std::error_code ec(static_cast<int>(code), std::system_category());
+    EXPECT_EQ(files::os::post_error(ec, dir_ / "out.csv"), files::kFileSystemError);
+    EXPECT_EQ(files::error_code(), files::kFileSystemError);
+    EXPECT_EQ(files::file_error_code(), std::to_string(code));
+    EXPECT_TRUE(files::file_error().starts_with("Disk full")) << files::file_error();
+  }
 }
 #endif
 

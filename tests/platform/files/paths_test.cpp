@@ -11,12 +11,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#ifndef _WIN32
 TEST(OsPath, BothSeparatorsAndTheDriveLetter) {
   struct Case {
     const char* runtime;
-    const char* os;
+    fs::path::string_type os;
   };
+#ifdef _WIN32
+  // Windows keeps the drive, and a name's bytes are Windows-1252.
+  const Case cases[] = {
+      {"data\\out\\x.csv", L"data\\out\\x.csv"},
+      {"data/out/x.csv", L"data\\out\\x.csv"},
+      {"data\\out/x.csv", L"data\\out\\x.csv"},
+      {"C:\\data\\x.tps", L"C:\\data\\x.tps"},
+      {"c:/data\\x.tps", L"c:\\data\\x.tps"},
+      {"C:rel\\x.tps", L"C:rel\\x.tps"},
+      {"\\tmp\\q\\", L"\\tmp\\q\\"},
+      {".\\quillomar.INI", L".\\quillomar.INI"},
+      {"dir\\name with blanks.tps   ", L"dir\\name with blanks.tps"},
+      {"caf\xE9\\\x80 \x9F.csv", L"caf\u00E9\\\u20AC \u0178.csv"},
+      {"", L""},
+  };
+#else
   const Case cases[] = {
       {"data\\out\\x.csv", "data/out/x.csv"},
       {"data/out/x.csv", "data/out/x.csv"},
@@ -30,9 +45,9 @@ TEST(OsPath, BothSeparatorsAndTheDriveLetter) {
       {"1:\\x", "1:/x"},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(files::os_path(c.runtime).string(), c.os) << c.runtime;
-}
 #endif
+  for (const Case& c : cases) EXPECT_TRUE(files::os_path(c.runtime).native() == c.os) << c.runtime;
+}
 
 using Paths = ScratchDir;
 
@@ -100,13 +115,39 @@ TEST_F(Paths, SameFileAsksTheFileSystemNotTheSpelling) {
       {base + "\\in\\missing", base + "\\in\\missing", false},
       {"", "", false},
   };
-#ifndef _WIN32
   fs::create_hard_link(dir_ / "in" / "orders", dir_ / "hard");
-  fs::create_symlink(dir_ / "in" / "orders", dir_ / "soft");
   cases.push_back({base + "\\in\\orders", base + "\\hard", true});
+#ifdef _WIN32
+  cases.push_back({base + "\\in\\orders", base + "\\IN\\Orders", true});  // names in any case
+#else
+  cases.push_back({base + "\\in\\orders", base + "\\IN\\Orders", false});
+  fs::create_symlink(dir_ / "in" / "orders", dir_ / "soft");
   cases.push_back({base + "\\soft", base + "\\in\\orders", true});
 #endif
   for (const Case& c : cases) EXPECT_EQ(files::same_file(c.a, c.b), c.same) << c.a << " | " << c.b;
+}
+
+TEST_F(Paths, NamesKeepTheirBytesThroughSetpathAndPath) {
+  // "café €" in the system's code page: the same bytes come back from PATH().
+  const std::string name = "caf\xE9 \x80";
+  ASSERT_TRUE(fs::create_directory(files::os_path(runtime_dir() + "\\" + name)));
+  EXPECT_TRUE(files::setpath(runtime_dir() + "\\" + name));
+  const std::string here = files::path();
+  EXPECT_TRUE(here.ends_with(name)) << here;
+  EXPECT_EQ(files::longpath(), here);
+#ifdef _WIN32
+  // Windows-1252, whatever the machine's ANSI code page.
+  EXPECT_TRUE(fs::is_directory(dir_ / L"caf\u00E9 \u20AC"));
+  // A name the code page cannot hold comes back with "?", which names no
+  // file: going there again fails instead of reaching another folder.
+  fs::create_directory(dir_ / L"\u0394elta");
+  fs::current_path(dir_ / L"\u0394elta");
+  const std::string greek = files::path();
+  EXPECT_TRUE(greek.ends_with("\\?elta")) << greek;
+  fs::current_path(dir_);
+  EXPECT_FALSE(files::setpath(greek));
+  EXPECT_EQ(files::error_code(), files::kPathNotFound);
+#endif
 }
 
 }  // namespace

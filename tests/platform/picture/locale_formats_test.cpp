@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/picture/layout.h"
+#include "platform/picture/picture.h"
 
 namespace {
 
@@ -66,5 +67,38 @@ TEST(LocaleFormats, TheLocaleNamesAreUsedAndRead) {
   EXPECT_EQ(read_date({f.long_date, '/', &f.names}, "Thursday, 4 juillet 2024"), 81638);
   EXPECT_EQ(time_text("I:M\\ p", f.names, 6300001), "05:30 ");
 }
+
+#ifdef _WIN32
+// Windows keeps its formats as pictures of its own; they become the same
+// layouts through the strftime forms the C library gives elsewhere.
+TEST(LocaleFormats, WindowsFormatsBecomeStrftimeForms) {
+  struct Case {
+    const wchar_t* windows;
+    const char* strftime;
+  } const cases[] = {
+      {L"M/d/yyyy", "%-m/%-d/%Y"},
+      {L"dd.MM.yyyy", "%d.%m.%Y"},
+      {L"yyyy-MM-dd", "%Y-%m-%d"},
+      {L"dddd, MMMM d, yyyy", "%A, %B %-d, %Y"},
+      {L"ddd d MMM yy", "%a %-d %b %y"},
+      {L"h:mm:ss tt", "%-I:%M:%S %p"},
+      {L"HH:mm:ss", "%H:%M:%S"},
+      {L"H 'h' mm", "%-H h %M"},
+      {L"'It''s' h '%' ''", "It's %-I %% '"},
+      {L"d/MM/yyyy gg", "%-d/%m/%Y "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(strftime_form(c.windows), c.strftime);
+}
+
+TEST(LocaleFormats, ALocaleIsReadFromWindowsWithItsNamesInTheCodePage) {
+  picture::use_locale("fr-FR");
+  EXPECT_EQ(picture::format(81638, "@D17"), "04/07/2024");
+  EXPECT_EQ(picture::format(81488, "@D18"), "lundi 5 f\xE9vrier 2024");  // its own long date
+  EXPECT_EQ(picture::format(6300001, "@T8"), "17:30:00");
+  EXPECT_EQ(picture::format(6300001, "@T7"), "17:30");
+  picture::use_locale("C");  // a name Windows does not know: the defaults
+  EXPECT_EQ(picture::format(81638, "@D17"), "07/04/24");
+}
+#endif
 
 }  // namespace

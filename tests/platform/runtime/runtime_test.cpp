@@ -71,6 +71,25 @@ TEST(Runtime, ThreadDataIsOnePerThreadAndEndsWithIt) {
   EXPECT_GT(numbers[0], 1);
 }
 
+// Notes the thread's number when it ends.
+struct EndsOnItsThread {
+  static inline int number_at_end = 0;
+  ~EndsOnItsThread() { number_at_end = runtime::thread(); }
+};
+
+TEST(Runtime, ThreadDataEndsWhileItsThreadIsStillItself) {
+  // A thread's data ends before the thread's own variables are gone: its
+  // number is still the one it had.
+  runtime::Threaded<EndsOnItsThread> data;
+  int number = 0;
+  std::thread([&] {
+    data.create();
+    number = runtime::thread();
+  }).join();
+  EXPECT_GT(number, 1);
+  EXPECT_EQ(EndsOnItsThread::number_at_end, number);
+}
+
 TEST(Runtime, ThreadDataMadeByItsOwnFactory) {
   runtime::Threaded<std::string> name([] { return std::make_unique<std::string>("start"); });
   EXPECT_EQ(*name, "start");

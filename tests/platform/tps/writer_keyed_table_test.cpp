@@ -467,14 +467,17 @@ TEST_F(KeyedTableTest, AFileLargerThanTheTableMayBeIsNotRead) {
   insert_query(table, "kept", 1);
   ASSERT_EQ(table.close(), 0);
   const std::uintmax_t size = fs::file_size(path);
-  // Beyond what the format's 32-bit file length can give (a sparse file), and beyond a limit set.
+  tps::KeyedTable t;
+#ifndef _WIN32
+  // Beyond what the format's 32-bit file length can give (a sparse file;
+  // wine makes none that large), and beyond a limit set.
   const fs::path huge = dir / "HUGE.TPS";
   fs::copy_file(path, huge);
   fs::resize_file(huge, std::uintmax_t{64} << 30);
-  tps::KeyedTable t;
   EXPECT_EQ(t.open(huge), files::kFileSystemError);
   EXPECT_EQ(files::file_error_code(), "TPS-SIZE");
   EXPECT_NE(files::file_error().find("68719476736 bytes"), std::string::npos) << files::file_error();
+#endif
   t.limit_size(size - 1);
   EXPECT_EQ(t.open(path), files::kFileSystemError);
   t.limit_size(size);
