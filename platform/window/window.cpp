@@ -423,8 +423,10 @@ void Window::select(int feq, int position) {
 
 // ---- the user's input ------------------------------------------------------------------
 
+bool Window::in_front() const { return open_ && !hidden_ && current() == this; }
+
 bool Window::takes_input(const Control* c) const {
-  return c && open_ && !hidden_ && !c->def.disabled && on_screen(static_cast<int>(c - controls_.data()) + 1);
+  return c && in_front() && !c->def.disabled && on_screen(static_cast<int>(c - controls_.data()) + 1);
 }
 
 bool Window::on_screen(int feq) const {
@@ -554,7 +556,7 @@ bool Window::alert_key(int feq, int key, char ch) {
   Control* c = find(feq);
   bool alerted = std::find(def_.alerts.begin(), def_.alerts.end(), key) != def_.alerts.end();
   if (c) alerted = alerted || std::find(c->def.alerts.begin(), c->def.alerts.end(), key) != c->def.alerts.end();
-  if (!alerted || !open_ || hidden_ || (c && !takes_input(c))) return false;
+  if (!alerted || !in_front() || (c && !takes_input(c))) return false;
   queue_.push_back({EVENT_AlertKey, c ? feq : 0, key, ch});
   return true;
 }
@@ -576,7 +578,7 @@ bool Window::user_enter() {
 }
 
 bool Window::user_close() {
-  if (!open_ || hidden_) return false;
+  if (!in_front()) return false;
   post(EVENT_CloseWindow);
   return true;
 }

@@ -116,7 +116,10 @@ class Window {
 
   // ---- what the user does; backends and the scripted user call these ----
   // Each returns false, doing nothing, when the control cannot take it (no such
-  // control, another type, hidden, disabled or read-only, or a hidden window).
+  // control, another type, hidden, disabled or read-only, a hidden window, or a
+  // window under another: only the window opened last takes the user's input,
+  // as the runtime runs every window of a thread modally over the ones before).
+  bool in_front() const;
   bool user_press(int feq);                       // a button: EVENT:Accepted
   bool user_type(int feq, std::string_view text);  // entry, text, combo: stored, Accepted
   bool user_check(int feq, bool on);              // check box: 1 or 0 stored, Accepted

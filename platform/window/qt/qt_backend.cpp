@@ -62,10 +62,10 @@ QtBackend::QtBackend(int& argc, char** argv) : app_(std::make_unique<QApplicatio
 
 QtBackend::~QtBackend() {
   if (&backend() == this) set_backend(nullptr);
-  for (auto& [w, v] : views_) {
-    v->detach();
-    delete v;
-  }
+  for (auto& [w, v] : views_) v->detach();
+  // A window over another is its child widget: the last opened go first.
+  for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) delete *it;
+  stack_.clear();
   views_.clear();
   // The views of windows closed last are still waiting to be deleted.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -98,8 +98,11 @@ QWidget* QtBackend::widget(const Window& w, int control) const {
 
 void QtBackend::opened(Window& w) {
   if (view(w)) return;
-  auto* v = new WindowView(*this, w);
+  // A window opened over another is modal to it and stays above it, as every
+  // window the runtime opens on a thread that already shows one.
+  auto* v = new WindowView(*this, w, stack_.empty() ? nullptr : stack_.back());
   views_[&w] = v;
+  stack_.push_back(v);
   v->apply_all();
   v->apply_window();
   v->apply_timer();
@@ -109,8 +112,15 @@ void QtBackend::closed(Window& w) {
   WindowView* v = view(w);
   if (!v) return;
   views_.erase(&w);
+  stack_.erase(std::remove(stack_.begin(), stack_.end(), v), stack_.end());
   v->detach();
   v->hide();
+  // Windows still open over this one move over the one under it.
+  for (WindowView* child : v->findChildren<WindowView*>(Qt::FindDirectChildrenOnly)) {
+    bool shown = child->isVisible();
+    child->setParent(v->parentWidget(), child->windowFlags());
+    if (shown) child->show();
+  }
   v->deleteLater();  // a slot of one of its widgets may be running
 }
 

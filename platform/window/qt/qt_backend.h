@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/window/backend.h"
 
@@ -78,6 +79,7 @@ class QtBackend final : public Backend {
   struct Wait;
   std::unique_ptr<QApplication> app_;
   std::map<const Window*, WindowView*> views_;
+  std::vector<WindowView*> stack_;  // the open windows' views, in the order opened
   std::deque<Wait*> waits_;
   int modal_depth_ = 0;
   std::deque<std::function<void(QWidget&)>> modal_hooks_;

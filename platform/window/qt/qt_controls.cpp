@@ -158,7 +158,8 @@ class TextEdit final : public QPlainTextEdit {
 
 // ---- a window and its controls ------------------------------------------------
 
-WindowView::WindowView(QtBackend& b, Window& w) : b_(b), w_(&w) {
+WindowView::WindowView(QtBackend& b, Window& w, WindowView* over) : QWidget(over, Qt::Window), b_(b), w_(&w) {
+  if (over) setWindowModality(Qt::WindowModal);
   setWindowIcon(QtBackend::program_icon());
   setAttribute(Qt::WA_DeleteOnClose, false);
   timer_.setTimerType(Qt::PreciseTimer);

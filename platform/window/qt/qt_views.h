@@ -94,7 +94,8 @@ class ListView final : public QTableView {
 
 class WindowView final : public QWidget {
  public:
-  WindowView(QtBackend& b, Window& w);
+  // `over`: the view of the window this one is opened over (none: the first).
+  WindowView(QtBackend& b, Window& w, WindowView* over);
 
   Window* model() const { return w_; }
   QWidget* control(int feq) const;

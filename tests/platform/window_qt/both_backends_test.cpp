@@ -191,6 +191,54 @@ TEST_P(BothBackends, ABrowsesLettersMenuAndDefaultButtonReachTheLoop) {
   EXPECT_EQ(w.choice(kList), 1);
 }
 
+// A window opened over another (a picker over the main window) has the user
+// to itself: a press or the close box on the window under it does nothing, then
+// or later, and it stays above that window.
+TEST_P(BothBackends, OnlyTheWindowOpenedLastTakesTheUser) {
+  queue::Queue<Row> rows;
+  text::CString<21> name;
+  std::int32_t active = 0;
+  text::CString<2> kind;
+  Window main(form(), {name, active, kind, rows});
+  WindowDef pick_def;
+  pick_def.label = "PICK";
+  pick_def.caption = "Pick";
+  pick_def.at = {20, 20, 120, 60};
+  pick_def.controls = {{.type = ControlType::Button, .label = "?OK", .text = "OK", .at = {10, 10, 40, 14}}};
+  Window pick(pick_def);
+  bool above = !GetParam();
+  user()
+      .press(kFetch)
+      .press_in(main, kFetch)
+      .close_in(main)
+      .then([&](Window& w) {
+        EXPECT_EQ(&w, &pick);
+        EXPECT_FALSE(main.in_front());
+        if (GetParam()) {
+          QWidget* v = drive::desktop().widget(pick);
+          above = v->isModal() && v->parentWidget() == drive::desktop().widget(main);
+        }
+      })
+      .press(1)
+      .pause(10)
+      .close_request();
+  main.open();
+  std::vector<int> seen;
+  while (accept()) {
+    if (event() == EVENT_Timer || event() == EVENT_NewSelection) continue;
+    seen.push_back(event());
+    if (accepted() == kFetch) {
+      pick.open();
+      while (pick.accept()) {
+        if (pick.current_event().event == EVENT_Accepted) pick.close();
+      }
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<int>{EVENT_OpenWindow, EVENT_Accepted, EVENT_CloseWindow}))
+      << "one press of Fetch, one close request: those made on the window under the picker were dropped";
+  EXPECT_TRUE(above) << "the picker is modal to the main window and its child";
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, BothBackends, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Desktop" : "Headless"; });
 

@@ -64,6 +64,10 @@ class User {
   virtual User& right_click(int list, std::size_t row, int column) = 0;
   // The item chosen in the next pop-up menu (0 dismisses it).
   virtual User& answer_popup(int item) = 0;
+  // A click on a button, or on the close box, of another window than the one
+  // whose loop waits (one under it).
+  virtual User& press_in(Window& other, int control) = 0;
+  virtual User& close_in(Window& other) = 0;
 };
 
 class HeadlessUser final : public User {
@@ -89,6 +93,12 @@ class HeadlessUser final : public User {
   User& enter() override { return headless().enter(), *this; }
   User& right_click(int l, std::size_t r, int col) override { return headless().right_click(l, r, col), *this; }
   User& answer_popup(int item) override { return headless().answer_popup(item), *this; }
+  User& press_in(Window& other, int c) override {
+    return then([&other, c](Window&) { other.user_press(c); });
+  }
+  User& close_in(Window& other) override {
+    return then([&other](Window&) { other.user_close(); });
+  }
 };
 
 // The Qt key of a runtime key code (the ones the tests use).
@@ -193,6 +203,12 @@ class DesktopUser final : public User {
   }
 
   User& then(std::function<void(Window&)> step) override { return add(std::move(step)); }
+  User& press_in(Window& other, int c) override {
+    return add([&other, c, this](Window&) { QTest::mouseClick(widget<QPushButton>(other, c), Qt::LeftButton); });
+  }
+  User& close_in(Window& other) override {
+    return add([&other, this](Window&) { qt_.widget(other)->close(); });
+  }
 
   std::size_t steps_left() const override { return steps_.size(); }
   User& type_chars(int c, std::string bytes) override {
