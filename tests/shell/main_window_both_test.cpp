@@ -5,6 +5,7 @@
 // a close while the export runs.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <sstream>
 
@@ -223,6 +224,35 @@ TEST_P(MainWindowOnBoth, SavedGeometryIsRestoredAndOnlyGroupPromptAndPreviewFoll
   EXPECT_EQ(ini("Main", "Width"), "1090");
   EXPECT_EQ(ini("Main", "Height"), "800");
   EXPECT_EQ(ini("Main", "XPos"), "10");
+}
+
+// Ten starts in a row, each closing as it opened: the window comes back at the
+// same place and size each time, in the INI file and on the screen.
+TEST_P(MainWindowOnBoth, TenStartsLeaveTheWindowWhereItWas) {
+  write(dir_ / "quillomar.INI",
+        "[Main]\r\nMaximize=No\r\nMinimize=No\r\nXPos=11\r\nYPos=23\r\nWidth=601\r\nHeight=433\r\n");
+  std::vector<std::string> saved;
+  std::vector<std::array<int, 4>> shown;
+  for (int round = 0; round < 10; ++round) {
+    // A moment for a real window manager to frame and place the window.
+    user().pause(50).then([&](Window& w) {
+#ifdef QM_DESKTOP
+      if (!on_desktop()) return;
+      const QRect g = window::drive::desktop().widget(w)->frameGeometry();
+      shown.push_back({g.x(), g.y(), g.width(), g.height()});
+#else
+      (void)w;
+#endif
+    });
+    user().close_request();
+    start();
+    saved.push_back(ini("Main", "XPos") + "," + ini("Main", "YPos") + " " + ini("Main", "Width") + "x" +
+                    ini("Main", "Height"));
+  }
+  for (const std::string& s : saved) EXPECT_EQ(s, "11,23 601x433");
+  for (const auto& g : shown) {
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(g[k], shown.front()[k], 1) << k;
+  }
 }
 
 TEST_P(MainWindowOnBoth, ChoosingADateOrTimePictureCopiesItWithTheSeparator) {

@@ -149,12 +149,17 @@ void QtBackend::timer_changed(Window& w) {
 bool QtBackend::wait(Window& w) {
   if (w.has_events()) return true;
   if (!view(w)) return false;
+  show_windows();
   QEventLoop loop;
   Wait frame{&w, &loop};
   waits_.push_back(&frame);
   loop.exec();
   waits_.pop_back();
   return w.has_events();
+}
+
+void QtBackend::show_windows() {
+  for (WindowView* v : stack_) v->reveal();
 }
 
 void QtBackend::wake() {

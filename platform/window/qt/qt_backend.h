@@ -59,6 +59,9 @@ class QtBackend final : public Backend {
   // nullptr when the window is not open or the control has no widget.
   QWidget* widget(const Window& w) const;
   QWidget* widget(const Window& w, int control) const;
+  // Shows the open windows not shown yet: a window shows when a loop first
+  // waits, as the runtime shows it; a test that looks before that calls this.
+  void show_windows();
   // True while a window's loop waits in wait() (not inside a modal box).
   bool waiting() const;
   // The next modal box (message box or file dialog) is handed to the hook once

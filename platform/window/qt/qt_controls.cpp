@@ -225,6 +225,11 @@ void WindowView::apply_window() {
   if ((at.x != applied_.x || at.y != applied_.y) && at.x != Rect::kDefault && at.y != Rect::kDefault) {
     applied_pos_ = QPoint(b_.pixels_x(at.x), b_.pixels_y(at.y));
     move(applied_pos_);
+    if (isVisible()) {
+      settle();
+    } else {
+      settle_due_ = true;
+    }
   }
   applied_ = at;
 
@@ -236,11 +241,35 @@ void WindowView::apply_window() {
                            : !w_->property(PROP_Maximize).empty() ? Qt::WindowMaximized
                                                                  : Qt::WindowNoState;
   if ((windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) != state) setWindowState(state);
+  // First shown when a loop waits, as the runtime shows a window, so the
+  // place and size the program gives it after opening are its first ones;
+  // shown again at once after that.
   if (!isVisible()) {
-    show();
-    activateWindow();
+    show_due_ = true;
+    if (shown_once_) reveal();
+  }
+}
+
+void WindowView::reveal() {
+  if (!show_due_ || !w_ || w_->hidden()) return;
+  show_due_ = false;
+  shown_once_ = true;
+  show();
+  activateWindow();
+  if (settle_due_) {
+    settle_due_ = false;
+    settle();
+  } else {
     applied_pos_ = pos();
   }
+}
+
+// The position is the frame's, as pos() reports it; until the window manager
+// has framed a new window the toolkit places its client area there instead,
+// so the window is placed again once the frame is known.
+void WindowView::settle() {
+  placing_ = !frame_known();
+  if (placing_) QTimer::singleShot(2000, this, [this] { placing_ = false; });
 }
 
 void WindowView::apply_all() {
@@ -382,9 +411,16 @@ void WindowView::resizeEvent(QResizeEvent* e) {
   if (w_->user_sized(applied_.width, applied_.height)) b_.wake();
 }
 
+bool WindowView::frame_known() const { return frameGeometry().topLeft() != geometry().topLeft(); }
+
 void WindowView::moveEvent(QMoveEvent* e) {
   QWidget::moveEvent(e);
-  if (!w_ || !isVisible() || pos() == applied_pos_) return;
+  if (placing_ && frame_known()) {
+    placing_ = false;
+    if (pos() != applied_pos_) move(applied_pos_);
+    return;
+  }
+  if (!w_ || !isVisible() || placing_ || pos() == applied_pos_) return;
   applied_pos_ = pos();
   applied_.x = b_.units_x(pos().x());
   applied_.y = b_.units_y(pos().y());

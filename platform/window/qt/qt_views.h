@@ -102,6 +102,8 @@ class WindowView final : public QWidget {
   void detach();
   void apply_timer();
   void apply_window();
+  // Shows the window if it is due to show (its loop waits for the first time).
+  void reveal();
   void apply_all();
   void apply(int feq);
   void focus(int feq);
@@ -144,6 +146,8 @@ class WindowView final : public QWidget {
   // (an entry: the width of its picture).
   void place(Slot& s, const ControlDef& d);
   bool visible(int feq) const;
+  bool frame_known() const;
+  void settle();
 
   // The controls on a sheet's tabs show while their tab is the current one.
   void apply_members(int sheet);
@@ -156,6 +160,10 @@ class WindowView final : public QWidget {
   QSize applied_size_;
   QPoint applied_pos_;
   bool syncing_ = false;
+  bool placing_ = false;     // the program's position awaits the window's frame
+  bool settle_due_ = false;  // a position was given before the window showed
+  bool show_due_ = false;
+  bool shown_once_ = false;
   QStatusBar* status_ = nullptr;
   int status_height_ = 0;
 };

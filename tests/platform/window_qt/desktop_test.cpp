@@ -138,6 +138,7 @@ TEST_F(Desktop, EveryControlSitsAtItsDialogUnitsWithItsCaptionTipAndState) {
   WindowDef def = every_control();
   Window w(def, {v.entry, v.text, v.check, v.drop, v.combo, rows, v.wide, v.readonly});
   w.open();
+  qt().show_windows();
   QWidget* top = qt().widget(w);
   ASSERT_NE(top, nullptr);
   EXPECT_TRUE(QTest::qWaitForWindowActive(top));
@@ -229,6 +230,7 @@ TEST_F(Desktop, TextsShowTheirBytesAndTypingRefusesCharactersOutsideTheCodePage)
                   {.type = ControlType::Text, .at = {4, 20, 120, 40}}};
   Window w(def, {name, note});
   w.open();
+  qt().show_windows();
   EXPECT_TRUE(QTest::qWaitForWindowActive(qt().widget(w)));
   auto* e = qobject_cast<QLineEdit*>(qt().widget(w, 1));
   EXPECT_EQ(e->text(), QString::fromUtf8("caf\u00e9 \u20ac"));
@@ -427,6 +429,7 @@ TEST_F(Desktop, TheWindowsSizeIsTheModelsBothWays) {
   w.set_property(PROP_MinWidth, 150);
   w.set_property(PROP_MinHeight, 80);
   w.open();
+  qt().show_windows();
   while (w.has_events()) accept();
   QWidget* top = qt().widget(w);
   EXPECT_EQ(top->minimumSize(), QSize(qt().pixels_x(150), qt().pixels_y(80)));
@@ -798,6 +801,7 @@ TEST_F(Desktop, ASheetShowsItsChosenTabsControlsAndTheStatusBarTheFocusedControl
   text::CString<11> one, two, below;
   Window w(browse_window(), {rows, one, two, below});
   w.open();
+  qt().show_windows();
   QWidget* top = qt().widget(w);
   auto* status = top->findChild<QStatusBar*>();
   ASSERT_NE(status, nullptr);
