@@ -416,6 +416,24 @@ void Window::display(int first, int last) {
 void Window::select(int feq, int position) {
   Control* c = find(feq);
   if (!c) return;
+  // A control the user cannot type into or press (a prompt, a string, a group,
+  // a line) passes the focus on to the first one after it that can, as a
+  // prompt's letter does.
+  auto focusable = [](const Control& k) {
+    ControlType t = k.def.type;
+    return t != ControlType::Prompt && t != ControlType::String && t != ControlType::Group &&
+           t != ControlType::Line && t != ControlType::Tab;
+  };
+  if (!focusable(*c)) {
+    for (int next = feq + 1; next <= static_cast<int>(controls_.size()); ++next) {
+      Control* k = find(next);
+      if (focusable(*k) && !k->def.hidden && !k->def.disabled && on_screen(next)) {
+        feq = next;
+        c = k;
+        break;
+      }
+    }
+  }
   focus_ = feq;
   if (position > 0 && c->def.type == ControlType::List) c->choice = position;
   if (open_) backend().selected(*this, feq);

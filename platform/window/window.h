@@ -98,8 +98,9 @@ class Window {
   // DISPLAY: every control (or those from first to last) shows its variable again.
   void display();
   void display(int first, int last = 0);
-  // SELECT(control [, position]): the control gets the focus; a position picks
-  // a list's row.
+  // SELECT(control [, position]): the control gets the focus (a prompt, string,
+  // group or line: the first control after it that takes the focus); a
+  // position picks a list's row.
   void select(int feq, int position = 0);
   int focus() const { return focus_; }
   // ALERT on a control (0: the whole window) at run time.

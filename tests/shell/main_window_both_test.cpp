@@ -119,7 +119,8 @@ TEST_P(MainWindowOnBoth, FirstStartOpensOnTheStartValuesAndTearsDownInOrder) {
     EXPECT_EQ(w.shown(FEQ_GLO_INPUTTPSLOCATION), "");
     EXPECT_FALSE(w.checked(FEQ_GLO_NOPREVIEW));
     EXPECT_EQ(w.shown(FEQ_GLO_FETCHEDNO), "");  // no export yet: @n9b shows a zero as blanks
-    EXPECT_EQ(w.focus(), FEQ_GLO_TPSPASSWORD_PROMPT);
+    // The first field is the password's prompt: its entry takes the first keys.
+    EXPECT_EQ(w.focus(), FEQ_GLO_TPSPASSWORD);
     EXPECT_EQ(globals::MainCaption.view(), kCaption);
     EXPECT_EQ(w.property(window::PROP_MinWidth), "545");
     EXPECT_EQ(w.property(window::PROP_MinHeight), "400");
@@ -136,6 +137,7 @@ TEST_P(MainWindowOnBoth, FirstStartOpensOnTheStartValuesAndTearsDownInOrder) {
     window::QtBackend& qt = window::drive::desktop();
     QWidget* top = qt.widget(w);
     EXPECT_EQ(top->windowTitle().toStdString(), kCaption);
+    EXPECT_EQ(top->focusWidget(), qt.widget(w, FEQ_GLO_TPSPASSWORD));
     EXPECT_EQ(top->minimumSize(), QSize(qt.pixels_x(545), qt.pixels_y(400)));
     EXPECT_EQ(top->size(), QSize(qt.pixels_x(545), qt.pixels_y(400)));
     EXPECT_EQ(qt.tip_display_ms(), 30000);
