@@ -386,7 +386,9 @@ void Window::refresh(Control& c) {
     }
     case ControlType::List: {
       std::size_t rows = c.binding->rows() ? c.binding->rows()->rows() : 0;
+      // A list with rows always has one highlighted: the first until another is chosen.
       if (static_cast<std::size_t>(c.choice) > rows) c.choice = static_cast<int>(rows);
+      if (c.choice == 0 && rows > 0) c.choice = 1;
       break;
     }
     default:
