@@ -176,11 +176,13 @@ bool QtBackend::file_dialog(const FileRequest& request, std::string& chosen) {
     int result = QDialog::Rejected;
     run_modal(dlg, [&] { return result = dlg.exec(); });
     if (result != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
-    std::string name = QFile::encodeName(dlg.selectedFiles().front()).toStdString();
-    if (save && std::filesystem::exists(files::os_path(name), ec)) {
-      if (message(overwrite_question(request, name)) != BUTTON_YES) continue;
+    const std::filesystem::path name(QFile::encodeName(dlg.selectedFiles().front()).toStdString());
+    if (save && std::filesystem::exists(name, ec)) {
+      if (message(overwrite_question(request, name.string())) != BUTTON_YES) continue;
     }
-    chosen = name;
+    // The system's code works with the runtime's "\\" paths: the same file
+    // chosen twice, or typed, compares equal.
+    chosen = files::runtime_form(name);
     return true;
   }
 }
@@ -193,7 +195,12 @@ std::string QtBackend::clipboard() {
 }
 
 void QtBackend::open_document(std::int64_t, std::string_view file) {
-  QUrl url = QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(files::os_path(file).string())));
+  // The opener runs elsewhere, from another folder: it is given the whole path.
+  std::error_code ec;
+  std::filesystem::path os = files::os_path(file);
+  std::filesystem::path whole = std::filesystem::absolute(os, ec).lexically_normal();
+  if (ec) whole = os;
+  QUrl url = QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(whole.string())));
   if (opener_) {
     opener_(url);
   } else {

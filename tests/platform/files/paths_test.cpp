@@ -32,6 +32,15 @@ TEST(OsPath, BothSeparatorsAndTheDriveLetter) {
   };
   for (const Case& c : cases) EXPECT_EQ(files::os_path(c.runtime).string(), c.os) << c.runtime;
 }
+
+// A path the system gave comes back in the runtime's form, and goes out again unchanged.
+TEST(OsPath, TheSystemsPathsInTheRuntimesForm) {
+  for (const char* os : {"/tmp/IN/people.tps", "rel/x.csv", "/", "name with blanks.tps", ""}) {
+    const std::string runtime = files::runtime_form(os);
+    EXPECT_EQ(runtime.find('/'), std::string::npos) << os;
+    EXPECT_EQ(files::os_path(runtime).string(), os);
+  }
+}
 #endif
 
 using Paths = ScratchDir;

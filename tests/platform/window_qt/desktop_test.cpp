@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/paths.h"
 #include "platform/queue/queue.h"
 #include "platform/text/text.h"
 #include "platform/window/qt/codepage.h"
@@ -583,7 +584,7 @@ TEST_F(Desktop, AFileDialogFindsTablesInAnyLetterCaseAndAsksBeforeReplacing) {
   ASSERT_TRUE(filedialog("Pick a table", file, "TopSpeed files|*.TPS", FILE_KeepDir));
   EXPECT_EQ(names, (QStringList{"A.TPS", "b.tps", "c.Tps"}));
   EXPECT_EQ(directory, QString::fromStdString(dir.str()));
-  EXPECT_EQ(file, dir.str() + "/b.tps");
+  EXPECT_EQ(file, files::runtime_form(dir.str() + "/b.tps"));  // in the runtime's form
 
   // A folder that does not exist opens the working one.
   qt().on_modal([&](QWidget& d) {
@@ -613,7 +614,7 @@ TEST_F(Desktop, AFileDialogFindsTablesInAnyLetterCaseAndAsksBeforeReplacing) {
   ASSERT_TRUE(filedialog("Save as", file, "", FILE_Save + FILE_KeepDir));
   EXPECT_EQ(shown, 2);
   EXPECT_EQ(question, QString::fromStdString(upper + " already exists.\nDo you want to replace it?"));
-  EXPECT_EQ(file, upper);
+  EXPECT_EQ(file, files::runtime_form(upper));
 
   // A folder.
   qt().on_modal([&](QWidget& d) {
@@ -623,7 +624,7 @@ TEST_F(Desktop, AFileDialogFindsTablesInAnyLetterCaseAndAsksBeforeReplacing) {
   });
   file = dir.str();
   ASSERT_TRUE(filedialog("Folder", file, "", FILE_Directory));
-  EXPECT_EQ(file, dir.str());
+  EXPECT_EQ(file, files::runtime_form(dir.str()));
 }
 
 TEST_F(Desktop, DocumentsOpenThroughAFileUrlAndTipsTakeTheProcesssTimes) {
