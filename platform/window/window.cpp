@@ -597,6 +597,27 @@ bool Window::user_enter() {
   return true;
 }
 
+bool Window::user_escape() {
+  auto caption = [](const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '&' && ++i >= text.size()) break;
+      out += text[i];
+    }
+    return out;
+  };
+  for (const char* name : {"Cancel", "Close"}) {
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+      const Control& c = controls_[i];
+      if (c.def.type != ControlType::Button || !text::same(caption(c.def.text), name)) continue;
+      if (!takes_input(&c)) continue;
+      post(EVENT_Accepted, static_cast<int>(i) + 1, EscKey);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool Window::user_close() {
   if (!in_front()) return false;
   post(EVENT_CloseWindow);

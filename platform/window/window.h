@@ -133,6 +133,9 @@ class Window {
   // key, with the character as KEYCHAR() and its letter's key code.
   bool user_char(int feq, char c);
   bool user_enter();                              // Enter: the default button is pressed
+  // Escape (not alerted): a dialog window's "Cancel" button is pressed, else
+  // its "Close" one; a window with neither (the main window) does nothing.
+  bool user_escape();
   // A right click on a list's row: the row becomes the one under the mouse
   // and, if alerted, EVENT:AlertKey with MouseRightUp follows.
   bool user_right_click(int feq, std::size_t row, int column);

@@ -444,6 +444,10 @@ void WindowView::keyPressEvent(QKeyEvent* e) {
     b_.wake();
     return;
   }
+  if (w_ && code == EscKey && w_->user_escape()) {
+    b_.wake();
+    return;
+  }
   QWidget::keyPressEvent(e);
 }
 

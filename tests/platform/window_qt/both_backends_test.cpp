@@ -239,6 +239,51 @@ TEST_P(BothBackends, OnlyTheWindowOpenedLastTakesTheUser) {
   EXPECT_TRUE(above) << "the picker is modal to the main window and its child";
 }
 
+// Escape presses a dialog's "Cancel" (before a "Close", whatever its place),
+// from any of its controls; in a window with neither it does nothing.
+TEST_P(BothBackends, EscapePressesCancelOrCloseAndNothingElse) {
+  queue::Queue<Row> rows;
+  for (const char* n : {"Ann", "Bob"}) {
+    rows.buffer().code = n;
+    rows.add();
+  }
+  text::CString<21> name;
+  std::int32_t active = 0;
+  text::CString<2> kind;
+  Window main(form(), {name, active, kind, rows});
+  WindowDef pick_def;
+  pick_def.label = "PICK";
+  pick_def.caption = "Pick";
+  pick_def.at = {20, 20, 160, 80};
+  pick_def.controls = {
+      {.type = ControlType::Entry, .picture = "@s20", .at = {4, 4, 80, 12}},
+      {.type = ControlType::Button, .label = "?CLOSE", .text = "&Select", .at = {4, 40, 40, 14}},
+      {.type = ControlType::Button, .label = "?CLOSE:2", .text = "&Close", .at = {50, 40, 40, 14}},
+      {.type = ControlType::Button, .label = "?CANCEL", .text = "&Cancel", .at = {96, 40, 40, 14}},
+  };
+  text::CString<21> typed;
+  Window pick(pick_def, {typed});
+  user().escape(kName).escape(kList).press(kFetch).escape(1).escape(0).pause(10).close_request();
+  main.open();
+  std::vector<std::pair<int, int>> main_seen, pick_seen;  // (event, field)
+  while (accept()) {
+    if (event() != EVENT_Accepted && event() != EVENT_CloseWindow) continue;
+    main_seen.emplace_back(event(), field());
+    if (accepted() != kFetch) continue;
+    for (int round = 0; round < 2; ++round) {
+      pick.open();
+      while (pick.accept()) {
+        if (pick.current_event().event != EVENT_Accepted) continue;
+        pick_seen.emplace_back(pick.current_event().event, pick.current_event().field);
+        pick.close();
+      }
+    }
+  }
+  using P = std::pair<int, int>;
+  EXPECT_EQ(main_seen, (std::vector<P>{P{EVENT_Accepted, kFetch}, P{EVENT_CloseWindow, 0}}));
+  EXPECT_EQ(pick_seen, (std::vector<P>{P{EVENT_Accepted, 4}, P{EVENT_Accepted, 4}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, BothBackends, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Desktop" : "Headless"; });
 
