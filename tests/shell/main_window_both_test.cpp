@@ -17,6 +17,7 @@
 #include "tests/shell/main_window_support.h"
 
 #ifdef QM_DESKTOP
+#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QStyle>
@@ -93,6 +94,14 @@ class MainWindowOnBoth : public MainWindowTest, public ::testing::WithParamInter
     QWidget* wd = qt.widget(w, feq);
     ASSERT_NE(wd, nullptr) << feq;
     const QPoint p = wd->mapTo(top, QPoint(0, 0));
+    if (auto* line = qobject_cast<QFrame*>(wd); line && line->frameShape() == QFrame::HLine && at.height == 0) {
+      // A line of no height is drawn as a horizontal line through its place.
+      EXPECT_EQ(p.x(), qt.pixels_x(at.x)) << feq;
+      EXPECT_EQ(p.y() + wd->height() / 2, qt.pixels_y(at.y)) << feq;
+      EXPECT_EQ(wd->width(), qt.pixels_x(at.width)) << feq;
+      EXPECT_GE(wd->height(), 2) << feq;
+      return;
+    }
     EXPECT_EQ(p.x(), qt.pixels_x(at.x)) << feq;
     EXPECT_EQ(p.y(), qt.pixels_y(at.y)) << feq;
     if (at.width >= 0) {

@@ -694,6 +694,20 @@ void WindowView::place(Slot& s, const ControlDef& d) {
               : d.type == ControlType::Entry ? b_.pixels_x(picture_chars(d.picture) * 4 + 4)
                                              : hint.width();
   int height = d.at.height >= 0 ? b_.pixels_y(d.at.height) : hint.height();
+  if (d.type == ControlType::Line) {
+    // A line is drawn from its corner across its width and height: one of no
+    // height is a horizontal line there, one of no width a vertical one.
+    auto* f = static_cast<QFrame*>(wd);
+    const bool across = height <= width;
+    f->setFrameShape(across ? QFrame::HLine : QFrame::VLine);
+    if (across && height < 3) {
+      y -= 1;
+      height = 3;
+    } else if (!across && width < 3) {
+      x -= 1;
+      width = 3;
+    }
+  }
   QRect r(x, y, width, height);
   if (wd->geometry() != r) wd->setGeometry(r);
 }

@@ -7,8 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -81,6 +84,14 @@ int QtBackend::message(const MessageRequest& request) {
                                                : request.default_button;
   for (const ButtonMap& m : kButtons) {
     if (escape == m.button) box.setEscapeButton(m.standard);
+  }
+  // The box is at least as wide as its whole caption with the title bar's
+  // icon and buttons beside it; the window manager would cut it otherwise.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    const QFontMetrics fm(QApplication::font("QMdiSubWindowTitleBar"));
+    const int wide = fm.horizontalAdvance(box.windowTitle()) + 6 * fm.height();
+    grid->addItem(new QSpacerItem(wide, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
   }
   run_modal(box, [&] { return box.exec(); });
   QMessageBox::StandardButton chosen = box.clickedButton() ? box.standardButton(box.clickedButton())

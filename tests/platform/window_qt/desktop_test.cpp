@@ -522,6 +522,21 @@ TEST_F(Desktop, AMessageBoxShowsItsTextIconButtonsAndDefault) {
   }
 }
 
+// A short text under a long caption: the box is wide enough for all of the
+// caption (the window manager cuts a title that does not fit: "2 O...N()").
+TEST_F(Desktop, AMessageBoxIsAtLeastAsWideAsItsCaption) {
+  for (const char* caption : {"2 OPEN()", "Top Speed Quillomar Ver.1.01 - an error reading the table"}) {
+    int width = 0, needed = 0;
+    qt().on_modal([&](QWidget& d) {
+      width = d.width();
+      needed = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(QString::fromUtf8(caption));
+      QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    message("2", caption, Icon::Hand);
+    EXPECT_GT(width, needed + 40) << caption;
+  }
+}
+
 class Folder {
  public:
   Folder() : path_(std::filesystem::temp_directory_path() / ("qm_qt_" + std::to_string(::getpid()))) {
