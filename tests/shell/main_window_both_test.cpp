@@ -204,7 +204,8 @@ TEST_P(MainWindowOnBoth, SavedGeometryIsRestoredAndOnlyGroupPromptAndPreviewFoll
     EXPECT_EQ(w.property(window::PROP_Width), "745");
     EXPECT_EQ(w.property(window::PROP_Xpos), "10");
     EXPECT_EQ(at(w, FEQ_GROUP1), (V{"2", "1", "740", "122"}));             // wider, not higher: the list is below
-    EXPECT_EQ(at(w, FEQ_GLO_TPSPASSWORD_PROMPT), (V{"32", "2", "-1", "-1"}));  // moves with the group
+    // The prompt stays before its entry, which keeps its place: never under it.
+    EXPECT_EQ(at(w, FEQ_GLO_TPSPASSWORD_PROMPT), (V{"24", "2", "-1", "-1"}));
     EXPECT_EQ(at(w, FEQ_LIST1), (V{"5", "122", "735", "376"}));
     EXPECT_EQ(at(w, FEQ_GLO_TPSPASSWORD), (V{"84", "2", "118", "10"}));
     EXPECT_EQ(at(w, FEQ_BUTTONQUERY), (V{"526", "104", "12", "-1"}));
@@ -216,7 +217,7 @@ TEST_P(MainWindowOnBoth, SavedGeometryIsRestoredAndOnlyGroupPromptAndPreviewFoll
   });
   user().pause(5).then([&](Window& w) {
     EXPECT_EQ(at(w, FEQ_LIST1), (V{"5", "122", "1080", "676"}));
-    EXPECT_EQ(at(w, FEQ_GLO_TPSPASSWORD_PROMPT), (V{"46", "2", "-1", "-1"}));
+    EXPECT_EQ(at(w, FEQ_GLO_TPSPASSWORD_PROMPT), (V{"24", "2", "-1", "-1"}));
     EXPECT_EQ(at(w, FEQ_GLO_SELECT), (V{"5", "52", "264", "50"}));
 #ifdef QM_DESKTOP
     if (!on_desktop()) return;
@@ -227,7 +228,10 @@ TEST_P(MainWindowOnBoth, SavedGeometryIsRestoredAndOnlyGroupPromptAndPreviewFoll
     expect_placed(w, FEQ_GLO_SELECT, {5, 52, 264, 50});
     expect_placed(w, FEQ_BUTTONQUERY, {526, 104, 12, -1});
     const QPoint prompt = qt.widget(w, FEQ_GLO_TPSPASSWORD_PROMPT)->mapTo(qt.widget(w), QPoint(0, 0));
-    EXPECT_EQ(prompt.x(), qt.pixels_x(46));
+    EXPECT_EQ(prompt.x(), qt.pixels_x(24));
+    // All of the prompt's text shows: it ends before its entry begins.
+    QWidget* label = qt.widget(w, FEQ_GLO_TPSPASSWORD_PROMPT);
+    EXPECT_LE(prompt.x() + label->sizeHint().width(), qt.widget(w, FEQ_GLO_TPSPASSWORD)->mapTo(qt.widget(w), QPoint(0, 0)).x());
 #endif
   });
   user().close_request();
