@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFont>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QProxyStyle>
@@ -38,6 +40,23 @@ class TipStyle final : public QProxyStyle {
   }
 };
 
+// The windows were laid out in dialog units for a narrow sans-serif dialog
+// font, with check boxes and buttons just wide enough for their captions. A
+// font of the same proportions (Arial's widths) at 9 points keeps every caption
+// whole at the layout's sizes; the toolkit's default font is wider. Without
+// any of them the default stays.
+QFont dialog_font() {
+  QFont f = QApplication::font();
+  for (const char* family : {"Nimbus Sans", "Liberation Sans", "Arimo", "Arial", "Helvetica"}) {
+    if (QFontDatabase::hasFamily(QLatin1String(family))) {
+      f.setFamily(QLatin1String(family));
+      f.setPointSize(9);
+      break;
+    }
+  }
+  return f;
+}
+
 }  // namespace
 
 // ---- the loop ----------------------------------------------------------------------
@@ -50,11 +69,17 @@ struct QtBackend::Wait {
 QtBackend::QtBackend(int& argc, char** argv) : app_(std::make_unique<QApplication>(argc, argv)) {
   QApplication::setStyle(new TipStyle);
   QApplication::setWindowIcon(program_icon());
+  QApplication::setFont(dialog_font());
   QFontMetrics fm(QApplication::font());
-  // The dialog font's base units, as Windows measures them.
+  // The dialog font's base units, as Windows measures them: the average width
+  // of the letters, and the font's height, which Windows gives as about 1.2
+  // times its size; a font drawn with a taller line than that (many here are)
+  // would make every window taller than the screens it was laid out for.
   int letters = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
   base_x_ = std::max(1, (letters / 26 + 1) / 2);
-  base_y_ = std::max(1, fm.height());
+  const QFont f = QApplication::font();
+  const double em = f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF() * fm.fontDpi() / 72.0;
+  base_y_ = std::max(1, std::min(fm.height(), static_cast<int>(em * 1.2 + 0.5)));
   QObject::connect(app_.get(), &QApplication::focusChanged, app_.get(), [this](QWidget*, QWidget* now) {
     for (auto& [w, v] : views_) v->show_status(now);
   });

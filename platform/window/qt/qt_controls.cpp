@@ -297,7 +297,6 @@ void WindowView::apply(int feq) {
     syncing_ = false;
     return;
   }
-  place(s, d);
   wd->setEnabled(!d.disabled);
   QString tip = to_qstring(d.tip);
   if (wd->toolTip() != tip) wd->setToolTip(tip);
@@ -389,6 +388,7 @@ void WindowView::apply(int feq) {
     default: break;
   }
   syncing_ = false;
+  place(s, d);  // after the caption: a control of no defined size fits its text
   wd->setVisible(visible(feq));
 }
 

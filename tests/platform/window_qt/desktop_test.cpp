@@ -341,6 +341,7 @@ TEST_F(Desktop, TheKeyboardMovesAListsHighlightAndAnAlertedKeyIsReported) {
   def.controls = {{.type = ControlType::List, .at = {0, 0, 200, 100}, .format = "40L~Code~80L~Name~", .alerts = {EnterKey}}};
   Window w(def, {rows});
   w.open();
+  qt().show_windows();  // a page is what the list shows on the screen
   while (w.has_events()) accept();  // OpenWindow
   w.select(1, 1);
   auto* v = qobject_cast<QTableView*>(qt().widget(w, 1));
