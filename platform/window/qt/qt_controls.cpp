@@ -373,7 +373,7 @@ void WindowView::apply(int feq) {
         l->apply_format();
         s.applied_text = format;
       } else {
-        l->list_model().refresh();
+        l->refresh();
       }
       l->apply_choice(w_->choice(feq));
       break;
@@ -699,7 +699,8 @@ void WindowView::place(Slot& s, const ControlDef& d) {
     // height is a horizontal line there, one of no width a vertical one.
     auto* f = static_cast<QFrame*>(wd);
     const bool across = height <= width;
-    f->setFrameShape(across ? QFrame::HLine : QFrame::VLine);
+    const QFrame::Shape shape = across ? QFrame::HLine : QFrame::VLine;
+    if (f->frameShape() != shape) f->setFrameShape(shape);  // setting it repaints
     if (across && height < 3) {
       y -= 1;
       height = 3;

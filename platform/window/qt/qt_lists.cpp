@@ -61,7 +61,7 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
   return {};
 }
 
-void ListModel::refresh() {
+void ListModel::refresh(int first_row, int last_row, int first_column, int last_column) {
   if (!w_) return;
   cache_.clear();
   int rows = static_cast<int>(std::min<std::size_t>(w_->list_rows(feq_), INT32_MAX));
@@ -71,6 +71,7 @@ void ListModel::refresh() {
     rows_ = rows;
     cols_ = cols;
     endResetModel();
+    shown_.clear();
     return;
   }
   if (rows > rows_) {
@@ -82,7 +83,40 @@ void ListModel::refresh() {
     rows_ = rows;
     endRemoveRows();
   }
-  if (rows_ > 0 && cols_ > 0) Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
+  if (rows_ == 0 || cols_ == 0) {
+    shown_.clear();
+    return;
+  }
+  if (first_row < 0) {
+    // Nothing known of what the screen shows: every row may have changed.
+    shown_.clear();
+    Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
+    return;
+  }
+  last_row = last_row < 0 ? rows_ - 1 : std::min(last_row, rows_ - 1);
+  first_column = std::clamp(first_column, 0, cols_ - 1);
+  last_column = last_column < 0 ? cols_ - 1 : std::clamp(last_column, first_column, cols_ - 1);
+  // Fingerprints taken over other columns say nothing of these.
+  if (first_column != shown_first_column_ || last_column != shown_last_column_) shown_.clear();
+  shown_first_column_ = first_column;
+  shown_last_column_ = last_column;
+  std::map<int, std::size_t> now;
+  for (int r = first_row; r <= last_row; ++r) {
+    std::string joined;
+    for (const std::string& c : w_->list_cells(feq_, static_cast<std::size_t>(r) + 1,
+                                               static_cast<std::size_t>(first_column) + 1,
+                                               static_cast<std::size_t>(last_column) + 1)) {
+      joined += c;
+      joined += '\x1f';
+    }
+    const std::size_t print = std::hash<std::string>{}(joined);
+    auto was = shown_.find(r);
+    if (was == shown_.end() || was->second != print) {
+      Q_EMIT dataChanged(index(r, 0), index(r, cols_ - 1));
+    }
+    now.emplace(r, print);
+  }
+  shown_ = std::move(now);
 }
 
 std::string ListModel::cell(std::size_t r, int column) const {
@@ -101,6 +135,9 @@ ListView::ListView(QtBackend& b, Window& w, int feq, QWidget* parent) : QTableVi
   setModel(model_);
   setItemDelegate(new BorderDelegate(*model_, this));
   setShowGrid(false);
+  // Opaque: a change of the scroll bars or the rows' count repaints the list's
+  // frame, never the window beneath it.
+  setAutoFillBackground(true);
   setSelectionBehavior(SelectRows);
   setSelectionMode(SingleSelection);
   setEditTriggers(NoEditTriggers);
@@ -111,6 +148,34 @@ ListView::ListView(QtBackend& b, Window& w, int feq, QWidget* parent) : QTableVi
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 2);
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setSectionsMovable(false);
+}
+
+void ListView::refresh() {
+  if (!isVisible()) {
+    model_->refresh();
+    return;
+  }
+  const QRect area = viewport()->rect();
+  int first = rowAt(area.top());
+  int last = rowAt(area.bottom());
+  int left = columnAt(area.left());
+  int right = columnAt(area.right());
+  if (first < 0) first = 0;
+  // Rows added below a full screen change nothing it shows but the scroll bar:
+  // the view is spared its repaint of every cell.
+  const bool full = last >= 0;
+  const int before = model_->rowCount({});
+  model_->refresh(first, last, std::max(left, 0), right);
+  if (full && model_->rowCount({}) > before && model_->columnCount({}) > 0) appended_below_ = true;
+}
+
+void ListView::doItemsLayout() {
+  if (appended_below_) {
+    appended_below_ = false;
+    updateGeometries();
+    return;
+  }
+  QTableView::doItemsLayout();
 }
 
 void ListView::detach() {

@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QWidget>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,8 +42,12 @@ class ListModel final : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-  // The rows or their texts changed (DISPLAY, a new FORMAT, a queue that grew).
-  void refresh();
+  // The rows or their texts may have changed (DISPLAY, a new FORMAT, a queue
+  // that grew). Rows added or removed are told as such; of the cells on the
+  // screen (rows and columns first to last, 0-based; none when first < 0) only
+  // the rows whose texts changed are told, so that a list that grows repaints
+  // nothing it already shows.
+  void refresh(int first_row = -1, int last_row = -1, int first_column = 0, int last_column = -1);
 
   const ListColumn& column(int k) const { return w_->list_format(feq_).columns[static_cast<std::size_t>(k)]; }
 
@@ -56,6 +61,9 @@ class ListModel final : public QAbstractTableModel {
     std::size_t first;  // column of cells[0]
     std::vector<std::string> cells;
   };
+  // What the rows on the screen showed when last told: a fingerprint of each.
+  std::map<int, std::size_t> shown_;
+  int shown_first_column_ = -1, shown_last_column_ = -1;
   static constexpr std::size_t kCachedRows = 4;
   static constexpr std::size_t kBand = 64;
   Window* w_;
@@ -70,6 +78,8 @@ class ListView final : public QTableView {
   ListView(QtBackend& b, Window& w, int feq, QWidget* parent);
   void detach();
   ListModel& list_model() { return *model_; }
+  // The model's rows changed: tells the view what it shows that changed.
+  void refresh();
 
   // FORMAT: widths in dialog units, which columns the user may resize.
   void apply_format();
@@ -84,12 +94,14 @@ class ListView final : public QTableView {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void doItemsLayout() override;
 
  private:
   QtBackend& b_;
   Window* w_;
   int feq_;
   ListModel* model_;
+  bool appended_below_ = false;  // the rows added lie below the screen: nothing shown moves
 };
 
 class WindowView final : public QWidget {
