@@ -202,7 +202,7 @@ void Window::set_property(int prop, std::string_view value) {
       return;  // read-only
     default: other_[prop] = value; return;
   }
-  if (open_) backend().changed(*this, 0);
+  if (open_) backend().window_changed(*this);
 }
 
 void Window::set_property(int prop, std::int64_t value) { set_property(prop, text::int_text(value)); }

@@ -160,6 +160,10 @@ void QtBackend::changed(Window& w, int control) {
   }
 }
 
+void QtBackend::window_changed(Window& w) {
+  if (WindowView* v = view(w)) v->apply_window();
+}
+
 void QtBackend::selected(Window& w, int control) {
   if (WindowView* v = view(w)) {
     v->apply(control);

@@ -37,6 +37,7 @@ class QtBackend final : public Backend {
   void opened(Window& w) override;
   void closed(Window& w) override;
   void changed(Window& w, int control) override;
+  void window_changed(Window& w) override;
   void selected(Window& w, int control) override;
   void timer_changed(Window& w) override;
   bool wait(Window& w) override;
