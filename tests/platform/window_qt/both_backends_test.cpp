@@ -191,6 +191,16 @@ TEST_P(BothBackends, ABrowsesLettersMenuAndDefaultButtonReachTheLoop) {
   EXPECT_EQ(w.choice(kList), 1);
 }
 
+// A dialog window opened over the form, with these controls.
+WindowDef dialog(std::vector<ControlDef> controls) {
+  WindowDef def;
+  def.label = "PICK";
+  def.caption = "Pick";
+  def.at = {20, 20, 160, 80};
+  def.controls = std::move(controls);
+  return def;
+}
+
 // A window opened over another (a picker over the main window) has the user
 // to itself: a press or the close box on the window under it does nothing, then
 // or later, and it stays above that window.
@@ -200,12 +210,7 @@ TEST_P(BothBackends, OnlyTheWindowOpenedLastTakesTheUser) {
   std::int32_t active = 0;
   text::CString<2> kind;
   Window main(form(), {name, active, kind, rows});
-  WindowDef pick_def;
-  pick_def.label = "PICK";
-  pick_def.caption = "Pick";
-  pick_def.at = {20, 20, 120, 60};
-  pick_def.controls = {{.type = ControlType::Button, .label = "?OK", .text = "OK", .at = {10, 10, 40, 14}}};
-  Window pick(pick_def);
+  Window pick(dialog({{.type = ControlType::Button, .label = "?OK", .text = "OK", .at = {10, 10, 40, 14}}}));
   bool above = !GetParam();
   user()
       .press(kFetch)
@@ -251,18 +256,14 @@ TEST_P(BothBackends, EscapePressesCancelOrCloseAndNothingElse) {
   std::int32_t active = 0;
   text::CString<2> kind;
   Window main(form(), {name, active, kind, rows});
-  WindowDef pick_def;
-  pick_def.label = "PICK";
-  pick_def.caption = "Pick";
-  pick_def.at = {20, 20, 160, 80};
-  pick_def.controls = {
-      {.type = ControlType::Entry, .picture = "@s20", .at = {4, 4, 80, 12}},
-      {.type = ControlType::Button, .label = "?CLOSE", .text = "&Select", .at = {4, 40, 40, 14}},
-      {.type = ControlType::Button, .label = "?CLOSE:2", .text = "&Close", .at = {50, 40, 40, 14}},
-      {.type = ControlType::Button, .label = "?CANCEL", .text = "&Cancel", .at = {96, 40, 40, 14}},
-  };
   text::CString<21> typed;
-  Window pick(pick_def, {typed});
+  Window pick(dialog({
+                  {.type = ControlType::Entry, .picture = "@s20", .at = {4, 4, 80, 12}},
+                  {.type = ControlType::Button, .label = "?CLOSE", .text = "&Select", .at = {4, 40, 40, 14}},
+                  {.type = ControlType::Button, .label = "?CLOSE:2", .text = "&Close", .at = {50, 40, 40, 14}},
+                  {.type = ControlType::Button, .label = "?CANCEL", .text = "&Cancel", .at = {96, 40, 40, 14}},
+              }),
+              {typed});
   user().escape(kName).escape(kList).press(kFetch).escape(1).escape(0).pause(10).close_request();
   main.open();
   std::vector<std::pair<int, int>> main_seen, pick_seen;  // (event, field)
