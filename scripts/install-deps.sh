@@ -9,7 +9,7 @@ export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends \
   cmake make g++ clang libclang-rt-14-dev \
-  libgtest-dev libgmock-dev googletest libbenchmark-dev qt6-base-dev libqt6test6 fonts-dejavu-core >/dev/null
+  libgtest-dev libgmock-dev googletest libbenchmark-dev qt6-base-dev libqt6test6 fonts-dejavu-core fonts-urw-base35 >/dev/null
 # LLVM's symbolizer, without which sanitizer and fuzzer traces are bare
 # addresses (clang only recommends it); .ci/test points the sanitizers at it.
 $sudo apt-get install -y -qq --no-install-recommends llvm-14 >/dev/null

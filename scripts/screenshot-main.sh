@@ -3,20 +3,30 @@
 # copies examples/ to a scratch folder, starts the program there on the query
 # "Example", presses "Fetch" with the mouse, waits for the export and saves a
 # picture of the window.
-#   scripts/screenshot-main.sh [-o main.png] [-b build/rel] [-s 1280x900]
+# With -a folder it takes the whole tour instead, under a window manager:
+# the main window after Fetch, the picker, the browse, an error box, the main
+# window maximised and its place over ten starts (scripts/desktop_tour.sh).
+#   scripts/screenshot-main.sh [-o main.png] [-b build/rel] [-s 1280x900] [-a folder [-d :21]]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 out=main.png
 build=$here/build/rel
 screen=1280x900
-while getopts "o:b:s:" opt; do
+tour=""
+display=:21
+while getopts "o:b:s:a:d:" opt; do
   case $opt in
     o) out=$OPTARG ;;
     b) build=$OPTARG ;;
     s) screen=$OPTARG ;;
-    *) echo "usage: $0 [-o main.png] [-b build-dir] [-s WxH]" >&2; exit 2 ;;
+    a) tour=$OPTARG ;;
+    d) display=$OPTARG ;;
+    *) echo "usage: $0 [-o main.png] [-b build-dir] [-s WxH] [-a folder [-d :N]]" >&2; exit 2 ;;
   esac
 done
+if [ -n "$tour" ]; then
+  exec "$here/scripts/desktop_tour.sh" -o "$tour" -b "$build" -s "$screen" -d "$display"
+fi
 for tool in xvfb-run xdotool import; do
   command -v "$tool" >/dev/null || { echo "$0: $tool is missing (xvfb, xdotool, imagemagick)" >&2; exit 2; }
 done

@@ -50,10 +50,13 @@ void choose_input_table(MainWindowManager& manager) {
   m.LocationBefore = GLO_INPUTTPSLOCATION;
   GLO_INPUTTPSLOCATION = run.input_dialog.Ask(true);
   run.window.display();
-  if (GLO_INPUTTPSLOCATION.empty()) {
+  // Cancelled, or the table the form already names (however it was spelt):
+  // the form stays as it was.
+  if (GLO_INPUTTPSLOCATION.empty() || text::same(GLO_INPUTTPSLOCATION.view(), m.LocationBefore.view()) ||
+      files::same_file(GLO_INPUTTPSLOCATION.view(), m.LocationBefore.view())) {
     GLO_INPUTTPSLOCATION = m.LocationBefore;
     run.window.display();
-  } else if (!text::same(GLO_INPUTTPSLOCATION.view(), m.LocationBefore.view())) {
+  } else {
     // The query in the form belongs to the table it names: it is stored under
     // that table before the form is cleared for the new one.
     m.NewInputLocation = GLO_INPUTTPSLOCATION;

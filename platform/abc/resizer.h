@@ -9,12 +9,16 @@
 //
 // Strategies (each control placed within its parent's new rectangle):
 //   0 Resize   every control is moved and scaled in proportion;
-//   1 Spread   as 0, but buttons keep their size and entries, drop lists and
-//              check boxes their height;
+//   1 Spread   as 0, but entries, drop lists and check boxes keep their
+//              height, and buttons keep their size and their distance from
+//              the nearer edge of their parent (across and down);
 //   2 Surface  surface controls (lists, groups, sheets, texts) keep their
 //              place and take the extra width and height, each only when no
-//              control in the resizer's care lies to its right (below it);
-//              every other control moves in proportion and keeps its size;
+//              other control in the resizer's care that does not move with
+//              that edge lies to its right (below it); buttons as in 1; every
+//              other control moves in proportion and keeps its size.
+// With 1 and 2 a prompt keeps its place before the control it names (the
+// next one that takes keys, moved or not), so it is never hidden under it.
 //   3 NoResize nothing moves.
 // The minimum and maximum sizes are set only when Init is asked to: the
 // designed size becomes the window's minimum (PROP:MinWidth, PROP:MinHeight).

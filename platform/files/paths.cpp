@@ -57,6 +57,13 @@ std::filesystem::path os_path(std::string_view runtime_path) {
   return std::filesystem::path(p);
 }
 
+std::string runtime_form(const std::filesystem::path& os) {
+  std::string p = os.string();
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  return p;
+}
+
 bool setpath(std::string_view path) {
   std::filesystem::path p = os_path(path);
   std::error_code ec;

@@ -19,6 +19,10 @@ namespace files {
 // blanks are not part of it).
 std::filesystem::path os_path(std::string_view runtime_path);
 
+// A path the operating system gave (a file dialog's answer) in the runtime's
+// form: "\" separates its directories, as everywhere in the system's code.
+std::string runtime_form(const std::filesystem::path& os);
+
 // SETPATH(path): the path, trailing blanks removed, becomes the current
 // directory. On failure error 3 (Path Not Found) is posted and the current
 // directory stays; on success the error state is cleared.

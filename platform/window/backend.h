@@ -45,6 +45,10 @@ class Backend {
   virtual void closed(Window& w) = 0;
   // A control (0: the window itself) must be drawn again from the model.
   virtual void changed(Window& w, int control) = 0;
+  // Only the window's own properties changed (its caption, place, size or
+  // state), none of its controls: a progress caption set on every record
+  // need not draw the controls again.
+  virtual void window_changed(Window& w) { changed(w, 0); }
   // SELECT: the control (0: the window) takes the focus.
   virtual void selected(Window&, int) {}
   // The window's timer period was set (PROP:Timer); 0 stops it.

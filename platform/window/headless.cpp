@@ -131,6 +131,10 @@ Headless& Headless::enter() {
   return add("enter", [](Window& w) { return w.user_enter(); });
 }
 
+Headless& Headless::escape() {
+  return add("escape", [](Window& w) { return w.user_key(0, EscKey) || w.user_escape(); });
+}
+
 Headless& Headless::right_click(int list, std::size_t row, int column) {
   return add("right-click row " + std::to_string(row) + " of " + std::to_string(list),
              [=](Window& w) { return w.user_right_click(list, row, column); });

@@ -67,6 +67,7 @@ class Headless final : public Backend {
   // Characters typed on a control (a list: its locator), one key each.
   Headless& type_keys(int control, std::string chars);
   Headless& enter();
+  Headless& escape();
   Headless& right_click(int list, std::size_t row, int column = 1);
   // A step that runs test code on the waiting window (to look at it mid-run).
   Headless& then(std::function<void(Window&)> step);

@@ -202,7 +202,7 @@ void Window::set_property(int prop, std::string_view value) {
       return;  // read-only
     default: other_[prop] = value; return;
   }
-  if (open_) backend().changed(*this, 0);
+  if (open_) backend().window_changed(*this);
 }
 
 void Window::set_property(int prop, std::int64_t value) { set_property(prop, text::int_text(value)); }
@@ -386,7 +386,9 @@ void Window::refresh(Control& c) {
     }
     case ControlType::List: {
       std::size_t rows = c.binding->rows() ? c.binding->rows()->rows() : 0;
+      // A list with rows always has one highlighted: the first until another is chosen.
       if (static_cast<std::size_t>(c.choice) > rows) c.choice = static_cast<int>(rows);
+      if (c.choice == 0 && rows > 0) c.choice = 1;
       break;
     }
     default:
@@ -416,6 +418,24 @@ void Window::display(int first, int last) {
 void Window::select(int feq, int position) {
   Control* c = find(feq);
   if (!c) return;
+  // A control the user cannot type into or press (a prompt, a string, a group,
+  // a line) passes the focus on to the first one after it that can, as a
+  // prompt's letter does.
+  auto focusable = [](const Control& k) {
+    ControlType t = k.def.type;
+    return t != ControlType::Prompt && t != ControlType::String && t != ControlType::Group &&
+           t != ControlType::Line && t != ControlType::Tab;
+  };
+  if (!focusable(*c)) {
+    for (int next = feq + 1; next <= static_cast<int>(controls_.size()); ++next) {
+      Control* k = find(next);
+      if (focusable(*k) && !k->def.hidden && !k->def.disabled && on_screen(next)) {
+        feq = next;
+        c = k;
+        break;
+      }
+    }
+  }
   focus_ = feq;
   if (position > 0 && c->def.type == ControlType::List) c->choice = position;
   if (open_) backend().selected(*this, feq);
@@ -423,8 +443,10 @@ void Window::select(int feq, int position) {
 
 // ---- the user's input ------------------------------------------------------------------
 
+bool Window::in_front() const { return open_ && !hidden_ && current() == this; }
+
 bool Window::takes_input(const Control* c) const {
-  return c && open_ && !hidden_ && !c->def.disabled && on_screen(static_cast<int>(c - controls_.data()) + 1);
+  return c && in_front() && !c->def.disabled && on_screen(static_cast<int>(c - controls_.data()) + 1);
 }
 
 bool Window::on_screen(int feq) const {
@@ -554,7 +576,7 @@ bool Window::alert_key(int feq, int key, char ch) {
   Control* c = find(feq);
   bool alerted = std::find(def_.alerts.begin(), def_.alerts.end(), key) != def_.alerts.end();
   if (c) alerted = alerted || std::find(c->def.alerts.begin(), c->def.alerts.end(), key) != c->def.alerts.end();
-  if (!alerted || !open_ || hidden_ || (c && !takes_input(c))) return false;
+  if (!alerted || !in_front() || (c && !takes_input(c))) return false;
   queue_.push_back({EVENT_AlertKey, c ? feq : 0, key, ch});
   return true;
 }
@@ -575,8 +597,29 @@ bool Window::user_enter() {
   return true;
 }
 
+bool Window::user_escape() {
+  auto caption = [](const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '&' && ++i >= text.size()) break;
+      out += text[i];
+    }
+    return out;
+  };
+  for (const char* name : {"Cancel", "Close"}) {
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+      const Control& c = controls_[i];
+      if (c.def.type != ControlType::Button || !text::same(caption(c.def.text), name)) continue;
+      if (!takes_input(&c)) continue;
+      post(EVENT_Accepted, static_cast<int>(i) + 1, EscKey);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool Window::user_close() {
-  if (!open_ || hidden_) return false;
+  if (!in_front()) return false;
   post(EVENT_CloseWindow);
   return true;
 }

@@ -98,8 +98,9 @@ class Window {
   // DISPLAY: every control (or those from first to last) shows its variable again.
   void display();
   void display(int first, int last = 0);
-  // SELECT(control [, position]): the control gets the focus; a position picks
-  // a list's row.
+  // SELECT(control [, position]): the control gets the focus (a prompt, string,
+  // group or line: the first control after it that takes the focus); a
+  // position picks a list's row.
   void select(int feq, int position = 0);
   int focus() const { return focus_; }
   // ALERT on a control (0: the whole window) at run time.
@@ -116,7 +117,10 @@ class Window {
 
   // ---- what the user does; backends and the scripted user call these ----
   // Each returns false, doing nothing, when the control cannot take it (no such
-  // control, another type, hidden, disabled or read-only, or a hidden window).
+  // control, another type, hidden, disabled or read-only, a hidden window, or a
+  // window under another: only the window opened last takes the user's input,
+  // as the runtime runs every window of a thread modally over the ones before).
+  bool in_front() const;
   bool user_press(int feq);                       // a button: EVENT:Accepted
   bool user_type(int feq, std::string_view text);  // entry, text, combo: stored, Accepted
   bool user_check(int feq, bool on);              // check box: 1 or 0 stored, Accepted
@@ -129,6 +133,9 @@ class Window {
   // key, with the character as KEYCHAR() and its letter's key code.
   bool user_char(int feq, char c);
   bool user_enter();                              // Enter: the default button is pressed
+  // Escape (not alerted): a dialog window's "Cancel" button is pressed, else
+  // its "Close" one; a window with neither (the main window) does nothing.
+  bool user_escape();
   // A right click on a list's row: the row becomes the one under the mouse
   // and, if alerted, EVENT:AlertKey with MouseRightUp follows.
   bool user_right_click(int feq, std::size_t row, int column);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -181,7 +182,9 @@ TEST_F(FieldCommands, TheInputDialogCancelledOrOnTheSameTableChangesNothing) {
     bool cancel;
     std::string answer;
   };
-  const Case cases[] = {{true, ""}, {false, table}, {false, table + "   "}};
+  std::string spelt_otherwise = table;  // the same file in the system's own spelling
+  std::replace(spelt_otherwise.begin(), spelt_otherwise.end(), '\\', '/');
+  const Case cases[] = {{true, ""}, {false, table}, {false, table + "   "}, {false, spelt_otherwise}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     std::string store_before;
@@ -199,7 +202,7 @@ TEST_F(FieldCommands, TheInputDialogCancelledOrOnTheSameTableChangesNothing) {
     user()
         .press(FEQ_LOOKUPFILE)
         .then([&](Window& w) {
-          EXPECT_EQ(w.shown(FEQ_GLO_INPUTTPSLOCATION), c.cancel ? table : c.answer);
+          EXPECT_EQ(w.shown(FEQ_GLO_INPUTTPSLOCATION), table);
           EXPECT_EQ(globals::GLO_QUERYNAME.view(), "Cust");
           EXPECT_EQ(globals::FieldListQueue.records(), 3u);
           EXPECT_EQ(read(dir_ / "QMXSETUP.TPS"), store_before);  // nothing saved

@@ -108,6 +108,29 @@ TEST_F(FieldPicker, ListsByPositionOrByLabelWithTheCountAndReturnsInPositionOrde
   }
 }
 
+// The list opens with its first row highlighted: "&Select" at once, or Enter,
+// chooses the field shown first.
+TEST_F(FieldPicker, SelectingAtOnceChoosesTheFirstRowShown) {
+  for (int by_name : {0, 1}) {
+    for (bool enter : {false, true}) {
+      SCOPED_TRACE(testing::Message() << by_name << enter);
+      fields({{"CUS:PTR"}, {"CUS:NAME"}, {"CUS:CODE"}});
+      globals::GLO_FIELDSBYNAME = static_cast<globals::BYTE>(by_name);
+      int highlighted = 0;
+      user().then([&](Window& w) { highlighted = w.choice(FEQ_LIST1); });
+      if (enter) {
+        user().key(FEQ_LIST1, window::EnterKey);
+      } else {
+        user().press(FEQ_CLOSE);
+      }
+      shell::SelectField();
+      EXPECT_EQ(highlighted, 1);
+      EXPECT_EQ(globals::FieldChosen, 1);
+      EXPECT_EQ(chosen(), by_name ? "CUS:CODE" : "CUS:PTR");
+    }
+  }
+}
+
 TEST_F(FieldPicker, EachColumnShowsItsFieldOfTheEntry) {
   fields({{"CUS:A"}, {"CUS:B", "D"}});
   FieldListQueue.get(2);

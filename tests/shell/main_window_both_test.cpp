@@ -5,6 +5,7 @@
 // a close while the export runs.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <sstream>
 
@@ -16,6 +17,7 @@
 #include "tests/shell/main_window_support.h"
 
 #ifdef QM_DESKTOP
+#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QStyle>
@@ -92,6 +94,14 @@ class MainWindowOnBoth : public MainWindowTest, public ::testing::WithParamInter
     QWidget* wd = qt.widget(w, feq);
     ASSERT_NE(wd, nullptr) << feq;
     const QPoint p = wd->mapTo(top, QPoint(0, 0));
+    if (auto* line = qobject_cast<QFrame*>(wd); line && line->frameShape() == QFrame::HLine && at.height == 0) {
+      // A line of no height is drawn as a horizontal line through its place.
+      EXPECT_EQ(p.x(), qt.pixels_x(at.x)) << feq;
+      EXPECT_EQ(p.y() + wd->height() / 2, qt.pixels_y(at.y)) << feq;
+      EXPECT_EQ(wd->width(), qt.pixels_x(at.width)) << feq;
+      EXPECT_GE(wd->height(), 2) << feq;
+      return;
+    }
     EXPECT_EQ(p.x(), qt.pixels_x(at.x)) << feq;
     EXPECT_EQ(p.y(), qt.pixels_y(at.y)) << feq;
     if (at.width >= 0) {
@@ -118,7 +128,8 @@ TEST_P(MainWindowOnBoth, FirstStartOpensOnTheStartValuesAndTearsDownInOrder) {
     EXPECT_EQ(w.shown(FEQ_GLO_INPUTTPSLOCATION), "");
     EXPECT_FALSE(w.checked(FEQ_GLO_NOPREVIEW));
     EXPECT_EQ(w.shown(FEQ_GLO_FETCHEDNO), "");  // no export yet: @n9b shows a zero as blanks
-    EXPECT_EQ(w.focus(), FEQ_GLO_TPSPASSWORD_PROMPT);
+    // The first field is the password's prompt: its entry takes the first keys.
+    EXPECT_EQ(w.focus(), FEQ_GLO_TPSPASSWORD);
     EXPECT_EQ(globals::MainCaption.view(), kCaption);
     EXPECT_EQ(w.property(window::PROP_MinWidth), "545");
     EXPECT_EQ(w.property(window::PROP_MinHeight), "400");
@@ -135,6 +146,7 @@ TEST_P(MainWindowOnBoth, FirstStartOpensOnTheStartValuesAndTearsDownInOrder) {
     window::QtBackend& qt = window::drive::desktop();
     QWidget* top = qt.widget(w);
     EXPECT_EQ(top->windowTitle().toStdString(), kCaption);
+    EXPECT_EQ(top->focusWidget(), qt.widget(w, FEQ_GLO_TPSPASSWORD));
     EXPECT_EQ(top->minimumSize(), QSize(qt.pixels_x(545), qt.pixels_y(400)));
     EXPECT_EQ(top->size(), QSize(qt.pixels_x(545), qt.pixels_y(400)));
     EXPECT_EQ(qt.tip_display_ms(), 30000);
@@ -192,7 +204,8 @@ TEST_P(MainWindowOnBoth, SavedGeometryIsRestoredAndOnlyGroupPromptAndPreviewFoll
     EXPECT_EQ(w.property(window::PROP_Width), "745");
     EXPECT_EQ(w.property(window::PROP_Xpos), "10");
     EXPECT_EQ(at(w, FEQ_GROUP1), (V{"2", "1", "740", "122"}));             // wider, not higher: the list is below
-    EXPECT_EQ(at(w, FEQ_GLO_TPSPASSWORD_PROMPT), (V{"32", "2", "-1", "-1"}));  // moves with the group
+    // The prompt stays before its entry, which keeps its place: never under it.
+    EXPECT_EQ(at(w, FEQ_GLO_TPSPASSWORD_PROMPT), (V{"24", "2", "-1", "-1"}));
     EXPECT_EQ(at(w, FEQ_LIST1), (V{"5", "122", "735", "376"}));
     EXPECT_EQ(at(w, FEQ_GLO_TPSPASSWORD), (V{"84", "2", "118", "10"}));
     EXPECT_EQ(at(w, FEQ_BUTTONQUERY), (V{"526", "104", "12", "-1"}));
@@ -204,7 +217,7 @@ TEST_P(MainWindowOnBoth, SavedGeometryIsRestoredAndOnlyGroupPromptAndPreviewFoll
   });
   user().pause(5).then([&](Window& w) {
     EXPECT_EQ(at(w, FEQ_LIST1), (V{"5", "122", "1080", "676"}));
-    EXPECT_EQ(at(w, FEQ_GLO_TPSPASSWORD_PROMPT), (V{"46", "2", "-1", "-1"}));
+    EXPECT_EQ(at(w, FEQ_GLO_TPSPASSWORD_PROMPT), (V{"24", "2", "-1", "-1"}));
     EXPECT_EQ(at(w, FEQ_GLO_SELECT), (V{"5", "52", "264", "50"}));
 #ifdef QM_DESKTOP
     if (!on_desktop()) return;
@@ -215,7 +228,10 @@ TEST_P(MainWindowOnBoth, SavedGeometryIsRestoredAndOnlyGroupPromptAndPreviewFoll
     expect_placed(w, FEQ_GLO_SELECT, {5, 52, 264, 50});
     expect_placed(w, FEQ_BUTTONQUERY, {526, 104, 12, -1});
     const QPoint prompt = qt.widget(w, FEQ_GLO_TPSPASSWORD_PROMPT)->mapTo(qt.widget(w), QPoint(0, 0));
-    EXPECT_EQ(prompt.x(), qt.pixels_x(46));
+    EXPECT_EQ(prompt.x(), qt.pixels_x(24));
+    // All of the prompt's text shows: it ends before its entry begins.
+    QWidget* label = qt.widget(w, FEQ_GLO_TPSPASSWORD_PROMPT);
+    EXPECT_LE(prompt.x() + label->sizeHint().width(), qt.widget(w, FEQ_GLO_TPSPASSWORD)->mapTo(qt.widget(w), QPoint(0, 0)).x());
 #endif
   });
   user().close_request();
@@ -223,6 +239,35 @@ TEST_P(MainWindowOnBoth, SavedGeometryIsRestoredAndOnlyGroupPromptAndPreviewFoll
   EXPECT_EQ(ini("Main", "Width"), "1090");
   EXPECT_EQ(ini("Main", "Height"), "800");
   EXPECT_EQ(ini("Main", "XPos"), "10");
+}
+
+// Ten starts in a row, each closing as it opened: the window comes back at the
+// same place and size each time, in the INI file and on the screen.
+TEST_P(MainWindowOnBoth, TenStartsLeaveTheWindowWhereItWas) {
+  write(dir_ / "quillomar.INI",
+        "[Main]\r\nMaximize=No\r\nMinimize=No\r\nXPos=11\r\nYPos=23\r\nWidth=601\r\nHeight=433\r\n");
+  std::vector<std::string> saved;
+  std::vector<std::array<int, 4>> shown;
+  for (int round = 0; round < 10; ++round) {
+    // A moment for a real window manager to frame and place the window.
+    user().pause(50).then([&](Window& w) {
+#ifdef QM_DESKTOP
+      if (!on_desktop()) return;
+      const QRect g = window::drive::desktop().widget(w)->frameGeometry();
+      shown.push_back({g.x(), g.y(), g.width(), g.height()});
+#else
+      (void)w;
+#endif
+    });
+    user().close_request();
+    start();
+    saved.push_back(ini("Main", "XPos") + "," + ini("Main", "YPos") + " " + ini("Main", "Width") + "x" +
+                    ini("Main", "Height"));
+  }
+  for (const std::string& s : saved) EXPECT_EQ(s, "11,23 601x433");
+  for (const auto& g : shown) {
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(g[k], shown.front()[k], 1) << k;
+  }
 }
 
 TEST_P(MainWindowOnBoth, ChoosingADateOrTimePictureCopiesItWithTheSeparator) {

@@ -410,8 +410,14 @@ TEST_F(QueryBrowse, GeometryIsSavedInItsSectionAndRestored) {
   user().then([&](Window& w) {
     EXPECT_EQ(w.property(window::PROP_Width), "254");
     EXPECT_EQ(w.property(window::PROP_MinWidth), "154");
-    EXPECT_EQ(w.property(FEQ_BROWSE_1, window::PROP_Width), "243");   // the list takes the room
-    EXPECT_EQ(w.property(FEQ_BROWSE_1, window::PROP_Height), "165");  // the buttons lie below it
+    // The list takes the room in width and height; the buttons stay below it,
+    // each as far from its nearer edge as designed.
+    EXPECT_EQ(w.property(FEQ_BROWSE_1, window::PROP_Width), "243");
+    EXPECT_EQ(w.property(FEQ_BROWSE_1, window::PROP_Height), "265");
+    for (auto [feq, x] : {std::pair{FEQ_SELECT_2, 3}, std::pair{FEQ_CLOSE, 153}, std::pair{FEQ_DELETE_4, 202}}) {
+      EXPECT_EQ(w.property(feq, window::PROP_Xpos), std::to_string(x)) << feq;
+      EXPECT_EQ(w.property(feq, window::PROP_Ypos), "280") << feq;
+    }
     w.set_property(window::PROP_Width, 300);
   });
   user().close_request();

@@ -5,6 +5,7 @@
 // screen (or of the window, offscreen) are kept of the dialog and the picker.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -167,8 +168,42 @@ TEST_F(DesktopCommands, ARealTableChosenTwoFieldsPickedOneMarkedAsADateExportedA
   EXPECT_EQ(lines[5].substr(0, 12).find('/'), 3u) << lines[5];
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_TRUE(opened[0].isLocalFile());
+  // The output location is relative ("OUT\\"): the opener, which runs from
+  // another folder, gets the whole path.
+  EXPECT_TRUE(QDir::isAbsolutePath(opened[0].toLocalFile())) << opened[0].toString().toStdString();
   EXPECT_EQ(opened[0].scheme(), "file");
   EXPECT_TRUE(fs::equivalent(fs::path(opened[0].toLocalFile().toStdString()), dir_ / "OUT" / "people.CSV"));
+}
+
+// After a Fetch the form names its table in the runtime's form; the same table
+// chosen again in the dialog is the same table: the query is neither saved
+// nor cleared.
+TEST_F(DesktopCommands, TheSameTableChosenAgainLeavesTheFormAsItWas) {
+  QM_NEEDS_SAMPLES();
+  fs::create_directories(dir_ / "IN");
+  fs::copy_file(samples::dir() / "vendor-examples" / "PEOPLE" / "PEOPLE.TPS", dir_ / "IN" / "people.tps");
+  Seen first, second;
+  answer_file(first, (dir_ / "IN" / "people.tps").string());
+  answer_file(second, (dir_ / "IN" / "people.tps").string());
+  std::string location, select;
+  user_->press(FEQ_LOOKUPFILE)
+      .press(FEQ_BUTTONFETCH)
+      .pause(100)
+      .then([&](Window& w) {
+        globals::GLO_SELECT = "PEO:ID";
+        w.display();
+        location = globals::GLO_INPUTTPSLOCATION.str();
+      })
+      .press(FEQ_LOOKUPFILE)
+      .then([&](Window&) {
+        select = globals::GLO_SELECT.str();
+        EXPECT_EQ(globals::GLO_INPUTTPSLOCATION.str(), location);
+      })
+      .close_request();
+  start();
+  EXPECT_TRUE(second.shown);
+  EXPECT_EQ(location.find('/'), std::string::npos) << location;
+  EXPECT_EQ(select, "PEO:ID");
 }
 
 TEST_F(DesktopCommands, AMissingDefaultDirectoryOpensTheWorkingDirectory) {
@@ -207,7 +242,9 @@ TEST_F(DesktopCommands, TheFolderBrowserAndTheSaveDialogWithItsOverwriteQuestion
   EXPECT_EQ(folder.mode, QFileDialog::Directory);
   EXPECT_EQ(folder.title, "Select Output Directory");
   EXPECT_EQ(fs::path(folder.directory.toStdString()), dir_ / "OUT");
-  EXPECT_EQ(after_folder, (dir_ / "OUT" / "SUB").string() + "\\");
+  // The dialogs answer in the runtime's form, with "\\" between the folders.
+  EXPECT_EQ(after_folder, files::runtime_form(dir_ / "OUT" / "SUB") + "\\");
+  EXPECT_EQ(after_folder.find('/'), std::string::npos);
   EXPECT_EQ(save.accept, QFileDialog::AcceptSave);
   EXPECT_EQ(save.title, "Output .CSV File");
   EXPECT_TRUE(question.contains("already exists"));

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/window/backend.h"
 
@@ -36,6 +37,7 @@ class QtBackend final : public Backend {
   void opened(Window& w) override;
   void closed(Window& w) override;
   void changed(Window& w, int control) override;
+  void window_changed(Window& w) override;
   void selected(Window& w, int control) override;
   void timer_changed(Window& w) override;
   bool wait(Window& w) override;
@@ -58,6 +60,9 @@ class QtBackend final : public Backend {
   // nullptr when the window is not open or the control has no widget.
   QWidget* widget(const Window& w) const;
   QWidget* widget(const Window& w, int control) const;
+  // Shows the open windows not shown yet: a window shows when a loop first
+  // waits, as the runtime shows it; a test that looks before that calls this.
+  void show_windows();
   // True while a window's loop waits in wait() (not inside a modal box).
   bool waiting() const;
   // The next modal box (message box or file dialog) is handed to the hook once
@@ -78,6 +83,7 @@ class QtBackend final : public Backend {
   struct Wait;
   std::unique_ptr<QApplication> app_;
   std::map<const Window*, WindowView*> views_;
+  std::vector<WindowView*> stack_;  // the open windows' views, in the order opened
   std::deque<Wait*> waits_;
   int modal_depth_ = 0;
   std::deque<std::function<void(QWidget&)>> modal_hooks_;

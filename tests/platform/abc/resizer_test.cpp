@@ -50,9 +50,12 @@ TEST(Resizer, EachStrategyLaysOutFromTheDesignedPlaces) {
     V group, prompt, entry, button, list;
   };
   const Case cases[] = {
-      {abc::AppStrategy_Surface, {0, 0, 150, 40}, {20, 5, -1, -1}, {100, 5, 80, 10}, {320, 20, 30, 12}, {0, 40, 400, 160}},
+      // The group takes the width (the button beside it moves with the right
+      // edge, out of its way), the list the width and height; the entry moves
+      // in proportion within the group and its prompt stays just before it.
+      {abc::AppStrategy_Surface, {0, 0, 350, 40}, {76, 5, -1, -1}, {116, 5, 80, 10}, {360, 10, 30, 12}, {0, 40, 400, 160}},
       {abc::AppStrategy_Resize, {0, 0, 300, 80}, {20, 10, -1, -1}, {100, 10, 160, 20}, {320, 20, 60, 24}, {0, 80, 400, 120}},
-      {abc::AppStrategy_Spread, {0, 0, 300, 80}, {20, 10, -1, -1}, {100, 10, 160, 10}, {320, 20, 30, 12}, {0, 80, 400, 120}},
+      {abc::AppStrategy_Spread, {0, 0, 300, 80}, {60, 10, -1, -1}, {100, 10, 160, 10}, {360, 10, 30, 12}, {0, 80, 400, 120}},
       {abc::AppStrategy_NoResize, {0, 0, 150, 40}, {10, 5, -1, -1}, {50, 5, 80, 10}, {160, 10, 30, 12}, {0, 40, 200, 60}},
   };
   for (const Case& c : cases) {
@@ -64,17 +67,9 @@ TEST(Resizer, EachStrategyLaysOutFromTheDesignedPlaces) {
     w.set_property(PROP_Height, 200);
     r.ResizeAll();
     r.ResizeAll();  // twice: no drift
-    if (c.strategy == abc::AppStrategy_Surface) {
-      // The group keeps its width: the button stands to its right; its
-      // children move with the group, which here did not grow.
-      EXPECT_EQ(at(w, 1), c.group);
-      EXPECT_EQ(at(w, 2), (V{10, 5, -1, -1}));
-      EXPECT_EQ(at(w, 3), (V{50, 5, 80, 10}));
-    } else {
-      EXPECT_EQ(at(w, 1), c.group) << c.strategy;
-      EXPECT_EQ(at(w, 2), c.prompt) << c.strategy;
-      EXPECT_EQ(at(w, 3), c.entry) << c.strategy;
-    }
+    EXPECT_EQ(at(w, 1), c.group) << c.strategy;
+    EXPECT_EQ(at(w, 2), c.prompt) << c.strategy;
+    EXPECT_EQ(at(w, 3), c.entry) << c.strategy;
     EXPECT_EQ(at(w, 4), c.button) << c.strategy;
     EXPECT_EQ(at(w, 5), c.list) << c.strategy;
   }

@@ -49,6 +49,17 @@ TEST(OsPath, BothSeparatorsAndTheDriveLetter) {
   for (const Case& c : cases) EXPECT_TRUE(files::os_path(c.runtime).native() == c.os) << c.runtime;
 }
 
+#ifndef _WIN32
+// A path the system gave comes back in the runtime's form, and goes out again unchanged.
+TEST(OsPath, TheSystemsPathsInTheRuntimesForm) {
+  for (const char* os : {"/tmp/IN/people.tps", "rel/x.csv", "/", "name with blanks.tps", ""}) {
+    const std::string runtime = files::runtime_form(os);
+    EXPECT_EQ(runtime.find('/'), std::string::npos) << os;
+    EXPECT_EQ(files::os_path(runtime).string(), os);
+  }
+}
+#endif
+
 using Paths = ScratchDir;
 
 TEST_F(Paths, SetpathTakesEitherSeparatorAndAClosingOne) {

@@ -117,7 +117,7 @@ TEST_F(BrowseInput, ARightClickMarksTheRowAndIsAlertedOnlyWhenAsked) {
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].keycode, MouseRightUp);
   EXPECT_EQ(w_.property(kList, PROPLIST_MouseDownRow), "3");
-  EXPECT_EQ(w_.choice(kList), 0);  // the row under the mouse is the browse's to highlight
+  EXPECT_EQ(w_.choice(kList), 1);  // the row under the mouse is the browse's to highlight; the first stays
 }
 
 TEST_F(BrowseInput, PopupMenusTakeTheScriptedAnswerUnlessItCannotBeChosen) {

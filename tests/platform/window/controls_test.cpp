@@ -191,6 +191,32 @@ TEST_F(Controls, ControlsThatCannotTakeInputRefuseIt) {
   EXPECT_EQ(stamp, 0);
 }
 
+// SELECT of a control that takes no keys gives the focus to the next one that
+// does and is on screen; the last such control keeps nothing to pass it to.
+TEST_F(Controls, SelectingAPromptFocusesTheControlAfterIt) {
+  WindowDef def;
+  def.label = "F";
+  def.controls = {
+      {.type = ControlType::Group, .text = "Query"},
+      {.type = ControlType::Prompt, .text = "&Password:"},
+      {.type = ControlType::String, .text = "note"},
+      {.type = ControlType::Entry, .picture = "@s20", .hidden = true},
+      {.type = ControlType::Entry, .picture = "@s20", .disabled = true},
+      {.type = ControlType::Entry, .picture = "@s20"},
+      {.type = ControlType::Prompt, .text = "last"},
+  };
+  text::CString<21> a, b, c;
+  Window w(def, {a, b, c});
+  w.open();
+  struct Case {
+    int selected, focused;
+  };
+  for (Case k : {Case{2, 6}, Case{1, 6}, Case{3, 6}, Case{6, 6}, Case{7, 7}}) {
+    w.select(k.selected);
+    EXPECT_EQ(w.focus(), k.focused) << k.selected;
+  }
+}
+
 TEST_F(Controls, BindingsMustFitTheControls) {
   WindowDef def;
   def.controls = {{.type = ControlType::Entry}, {.type = ControlType::Prompt}};

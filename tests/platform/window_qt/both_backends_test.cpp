@@ -191,6 +191,100 @@ TEST_P(BothBackends, ABrowsesLettersMenuAndDefaultButtonReachTheLoop) {
   EXPECT_EQ(w.choice(kList), 1);
 }
 
+// A dialog window opened over the form, with these controls.
+WindowDef dialog(std::vector<ControlDef> controls) {
+  WindowDef def;
+  def.label = "PICK";
+  def.caption = "Pick";
+  def.at = {20, 20, 160, 80};
+  def.controls = std::move(controls);
+  return def;
+}
+
+// A window opened over another (a picker over the main window) has the user
+// to itself: a press or the close box on the window under it does nothing, then
+// or later, and it stays above that window.
+TEST_P(BothBackends, OnlyTheWindowOpenedLastTakesTheUser) {
+  queue::Queue<Row> rows;
+  text::CString<21> name;
+  std::int32_t active = 0;
+  text::CString<2> kind;
+  Window main(form(), {name, active, kind, rows});
+  Window pick(dialog({{.type = ControlType::Button, .label = "?OK", .text = "OK", .at = {10, 10, 40, 14}}}));
+  bool above = !GetParam();
+  user()
+      .press(kFetch)
+      .press_in(main, kFetch)
+      .close_in(main)
+      .then([&](Window& w) {
+        EXPECT_EQ(&w, &pick);
+        EXPECT_FALSE(main.in_front());
+        if (GetParam()) {
+          QWidget* v = drive::desktop().widget(pick);
+          above = v->isModal() && v->parentWidget() == drive::desktop().widget(main);
+        }
+      })
+      .press(1)
+      .pause(10)
+      .close_request();
+  main.open();
+  std::vector<int> seen;
+  while (accept()) {
+    if (event() == EVENT_Timer || event() == EVENT_NewSelection) continue;
+    seen.push_back(event());
+    if (accepted() == kFetch) {
+      pick.open();
+      while (pick.accept()) {
+        if (pick.current_event().event == EVENT_Accepted) pick.close();
+      }
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<int>{EVENT_OpenWindow, EVENT_Accepted, EVENT_CloseWindow}))
+      << "one press of Fetch, one close request: those made on the window under the picker were dropped";
+  EXPECT_TRUE(above) << "the picker is modal to the main window and its child";
+}
+
+// Escape presses a dialog's "Cancel" (before a "Close", whatever its place),
+// from any of its controls; in a window with neither it does nothing.
+TEST_P(BothBackends, EscapePressesCancelOrCloseAndNothingElse) {
+  queue::Queue<Row> rows;
+  for (const char* n : {"Ann", "Bob"}) {
+    rows.buffer().code = n;
+    rows.add();
+  }
+  text::CString<21> name;
+  std::int32_t active = 0;
+  text::CString<2> kind;
+  Window main(form(), {name, active, kind, rows});
+  text::CString<21> typed;
+  Window pick(dialog({
+                  {.type = ControlType::Entry, .picture = "@s20", .at = {4, 4, 80, 12}},
+                  {.type = ControlType::Button, .label = "?CLOSE", .text = "&Select", .at = {4, 40, 40, 14}},
+                  {.type = ControlType::Button, .label = "?CLOSE:2", .text = "&Close", .at = {50, 40, 40, 14}},
+                  {.type = ControlType::Button, .label = "?CANCEL", .text = "&Cancel", .at = {96, 40, 40, 14}},
+              }),
+              {typed});
+  user().escape(kName).escape(kList).press(kFetch).escape(1).escape(0).pause(10).close_request();
+  main.open();
+  std::vector<std::pair<int, int>> main_seen, pick_seen;  // (event, field)
+  while (accept()) {
+    if (event() != EVENT_Accepted && event() != EVENT_CloseWindow) continue;
+    main_seen.emplace_back(event(), field());
+    if (accepted() != kFetch) continue;
+    for (int round = 0; round < 2; ++round) {
+      pick.open();
+      while (pick.accept()) {
+        if (pick.current_event().event != EVENT_Accepted) continue;
+        pick_seen.emplace_back(pick.current_event().event, pick.current_event().field);
+        pick.close();
+      }
+    }
+  }
+  using P = std::pair<int, int>;
+  EXPECT_EQ(main_seen, (std::vector<P>{P{EVENT_Accepted, kFetch}, P{EVENT_CloseWindow, 0}}));
+  EXPECT_EQ(pick_seen, (std::vector<P>{P{EVENT_Accepted, 4}, P{EVENT_Accepted, 4}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, BothBackends, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Desktop" : "Headless"; });
 

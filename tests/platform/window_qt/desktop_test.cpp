@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/paths.h"
 #include "platform/queue/queue.h"
 #include "platform/text/text.h"
 #include "platform/text/codepage.h"
@@ -138,6 +139,7 @@ TEST_F(Desktop, EveryControlSitsAtItsDialogUnitsWithItsCaptionTipAndState) {
   WindowDef def = every_control();
   Window w(def, {v.entry, v.text, v.check, v.drop, v.combo, rows, v.wide, v.readonly});
   w.open();
+  qt().show_windows();
   QWidget* top = qt().widget(w);
   ASSERT_NE(top, nullptr);
   EXPECT_TRUE(QTest::qWaitForWindowActive(top));
@@ -229,6 +231,7 @@ TEST_F(Desktop, TextsShowTheirBytesAndTypingRefusesCharactersOutsideTheCodePage)
                   {.type = ControlType::Text, .at = {4, 20, 120, 40}}};
   Window w(def, {name, note});
   w.open();
+  qt().show_windows();
   EXPECT_TRUE(QTest::qWaitForWindowActive(qt().widget(w)));
   auto* e = qobject_cast<QLineEdit*>(qt().widget(w, 1));
   EXPECT_EQ(e->text(), QString::fromUtf8("caf\u00e9 \u20ac"));
@@ -338,6 +341,7 @@ TEST_F(Desktop, TheKeyboardMovesAListsHighlightAndAnAlertedKeyIsReported) {
   def.controls = {{.type = ControlType::List, .at = {0, 0, 200, 100}, .format = "40L~Code~80L~Name~", .alerts = {EnterKey}}};
   Window w(def, {rows});
   w.open();
+  qt().show_windows();  // a page is what the list shows on the screen
   while (w.has_events()) accept();  // OpenWindow
   w.select(1, 1);
   auto* v = qobject_cast<QTableView*>(qt().widget(w, 1));
@@ -427,6 +431,7 @@ TEST_F(Desktop, TheWindowsSizeIsTheModelsBothWays) {
   w.set_property(PROP_MinWidth, 150);
   w.set_property(PROP_MinHeight, 80);
   w.open();
+  qt().show_windows();
   while (w.has_events()) accept();
   QWidget* top = qt().widget(w);
   EXPECT_EQ(top->minimumSize(), QSize(qt().pixels_x(150), qt().pixels_y(80)));
@@ -518,6 +523,21 @@ TEST_F(Desktop, AMessageBoxShowsItsTextIconButtonsAndDefault) {
   }
 }
 
+// A short text under a long caption: the box is wide enough for all of the
+// caption (the window manager cuts a title that does not fit: "2 O...N()").
+TEST_F(Desktop, AMessageBoxIsAtLeastAsWideAsItsCaption) {
+  for (const char* caption : {"2 OPEN()", "Top Speed Quillomar Ver.1.01 - an error reading the table"}) {
+    int width = 0, needed = 0;
+    qt().on_modal([&](QWidget& d) {
+      width = d.width();
+      needed = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(QString::fromUtf8(caption));
+      QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    message("2", caption, Icon::Hand);
+    EXPECT_GT(width, needed + 40) << caption;
+  }
+}
+
 class Folder {
  public:
   Folder() : path_(std::filesystem::temp_directory_path() / ("qm_qt_" + std::to_string(::getpid()))) {
@@ -580,7 +600,7 @@ TEST_F(Desktop, AFileDialogFindsTablesInAnyLetterCaseAndAsksBeforeReplacing) {
   ASSERT_TRUE(filedialog("Pick a table", file, "TopSpeed files|*.TPS", FILE_KeepDir));
   EXPECT_EQ(names, (QStringList{"A.TPS", "b.tps", "c.Tps"}));
   EXPECT_EQ(directory, QString::fromStdString(dir.str()));
-  EXPECT_EQ(file, dir.str() + "/b.tps");
+  EXPECT_EQ(file, files::runtime_form(dir.str() + "/b.tps"));  // in the runtime's form
 
   // A folder that does not exist opens the working one.
   qt().on_modal([&](QWidget& d) {
@@ -610,7 +630,7 @@ TEST_F(Desktop, AFileDialogFindsTablesInAnyLetterCaseAndAsksBeforeReplacing) {
   ASSERT_TRUE(filedialog("Save as", file, "", FILE_Save + FILE_KeepDir));
   EXPECT_EQ(shown, 2);
   EXPECT_EQ(question, QString::fromStdString(upper + " already exists.\nDo you want to replace it?"));
-  EXPECT_EQ(file, upper);
+  EXPECT_EQ(file, files::runtime_form(upper));
 
   // A folder.
   qt().on_modal([&](QWidget& d) {
@@ -620,7 +640,7 @@ TEST_F(Desktop, AFileDialogFindsTablesInAnyLetterCaseAndAsksBeforeReplacing) {
   });
   file = dir.str();
   ASSERT_TRUE(filedialog("Folder", file, "", FILE_Directory));
-  EXPECT_EQ(file, dir.str());
+  EXPECT_EQ(file, files::runtime_form(dir.str()));
 }
 
 TEST_F(Desktop, DocumentsOpenThroughAFileUrlAndTipsTakeTheProcesssTimes) {
@@ -798,6 +818,7 @@ TEST_F(Desktop, ASheetShowsItsChosenTabsControlsAndTheStatusBarTheFocusedControl
   text::CString<11> one, two, below;
   Window w(browse_window(), {rows, one, two, below});
   w.open();
+  qt().show_windows();
   QWidget* top = qt().widget(w);
   auto* status = top->findChild<QStatusBar*>();
   ASSERT_NE(status, nullptr);

@@ -61,9 +61,14 @@ class User {
   // Characters typed on a control that has the focus (a list's locator).
   virtual User& type_chars(int control, std::string bytes) = 0;
   virtual User& enter() = 0;  // Enter on the control with the focus
+  virtual User& escape(int control) = 0;  // Escape on a control (0: the window)
   virtual User& right_click(int list, std::size_t row, int column) = 0;
   // The item chosen in the next pop-up menu (0 dismisses it).
   virtual User& answer_popup(int item) = 0;
+  // A click on a button, or on the close box, of another window than the one
+  // whose loop waits (one under it).
+  virtual User& press_in(Window& other, int control) = 0;
+  virtual User& close_in(Window& other) = 0;
 };
 
 class HeadlessUser final : public User {
@@ -87,8 +92,15 @@ class HeadlessUser final : public User {
   std::size_t steps_left() const override { return headless().steps_left(); }
   User& type_chars(int c, std::string b) override { return headless().type_keys(c, std::move(b)), *this; }
   User& enter() override { return headless().enter(), *this; }
+  User& escape(int) override { return headless().escape(), *this; }
   User& right_click(int l, std::size_t r, int col) override { return headless().right_click(l, r, col), *this; }
   User& answer_popup(int item) override { return headless().answer_popup(item), *this; }
+  User& press_in(Window& other, int c) override {
+    return then([&other, c](Window&) { other.user_press(c); });
+  }
+  User& close_in(Window& other) override {
+    return then([&other](Window&) { other.user_close(); });
+  }
 };
 
 // The Qt key of a runtime key code (the ones the tests use).
@@ -193,6 +205,12 @@ class DesktopUser final : public User {
   }
 
   User& then(std::function<void(Window&)> step) override { return add(std::move(step)); }
+  User& press_in(Window& other, int c) override {
+    return add([&other, c, this](Window&) { QTest::mouseClick(widget<QPushButton>(other, c), Qt::LeftButton); });
+  }
+  User& close_in(Window& other) override {
+    return add([&other, this](Window&) { qt_.widget(other)->close(); });
+  }
 
   std::size_t steps_left() const override { return steps_.size(); }
   User& type_chars(int c, std::string bytes) override {
@@ -206,6 +224,13 @@ class DesktopUser final : public User {
     return add([this](Window& w) {
       QWidget* top = qt_.widget(w);
       QTest::keyClick(top->focusWidget() ? top->focusWidget() : top, Qt::Key_Return);
+    });
+  }
+  User& escape(int c) override {
+    return add([=, this](Window& w) {
+      QWidget* wd = c ? qt_.widget(w, c) : qt_.widget(w);
+      wd->setFocus();
+      QTest::keyClick(wd, Qt::Key_Escape);
     });
   }
   User& right_click(int l, std::size_t r, int col) override {
