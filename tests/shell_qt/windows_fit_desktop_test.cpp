@@ -52,7 +52,7 @@ TEST(WindowsFit, EveryCaptionShowsWholeAtTheDefinedSizes) {
       const QFontMetrics fm(wd->font());
       if (auto* c = qobject_cast<QCheckBox*>(wd)) {
         EXPECT_LE(c->sizeHint().width(), r.width()) << c->text().toStdString();
-      } else if (auto* b = qobject_cast<QPushButton*>(wd)) {
+      } else if (qobject_cast<QPushButton*>(wd)) {
         EXPECT_LE(fm.horizontalAdvance(plain(d.text)) + 4, r.width()) << d.text;
       } else if (auto* l = qobject_cast<QLabel*>(wd); l && d.type == ControlType::Prompt) {
         const int end = r.x() + l->sizeHint().width();
