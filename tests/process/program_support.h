@@ -10,11 +10,14 @@
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace process_test {
@@ -27,16 +30,21 @@ struct Outcome {
 #ifndef _WIN32
 class Run {
  public:
-  // Starts the program in `dir`; its output goes to files named after `tag`.
-  // `through`: a command that runs the program (its arguments before the program's path).
+  // Starts the program in `dir`; its output goes to files named after `tag`
+  // in `out_dir` (`dir` when none is given). `through`: a command that runs
+  // the program (its arguments before the program's path); `env`: variables
+  // set in its environment.
   Run(const std::filesystem::path& dir, const std::vector<std::string>& args, const std::string& tag = "run",
-      const std::vector<std::string>& through = {})
-      : out_(dir / ("." + tag + ".stdout")), err_(dir / ("." + tag + ".stderr")) {
+      const std::vector<std::string>& through = {},
+      const std::vector<std::pair<std::string, std::string>>& env = {}, const std::filesystem::path& out_dir = {})
+      : out_((out_dir.empty() ? dir : out_dir) / ("." + tag + ".stdout")),
+        err_((out_dir.empty() ? dir : out_dir) / ("." + tag + ".stderr")) {
     pid_ = fork();
     if (pid_ == 0) {
       if (chdir(dir.c_str()) != 0) _exit(126);
       // No display: an interactive start must not open a window here.
       for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) unsetenv(v);
+      for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
       const int o = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int e = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(o, 1);
@@ -71,11 +79,20 @@ class Run {
   void kill_now() {
     if (pid_ > 0) kill(pid_, SIGKILL);
   }
-  // Waits for the end.
+  // Waits for the end. A program that has not ended within 30 s hangs: it is
+  // ended (status 128 + 9).
   Outcome finish() {
     if (pid_ > 0) {
       int status = 0;
-      waitpid(pid_, &status, 0);
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (waitpid(pid_, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > give_up) {
+          kill(pid_, SIGKILL);
+          waitpid(pid_, &status, 0);
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
       outcome_ = read_outcome(status);
       pid_ = -1;
     }

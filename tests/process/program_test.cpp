@@ -65,18 +65,14 @@ class Program : public ScratchDir {
     ScratchDir::TearDown();
   }
 
-  // The program's text output with "\n" line ends: on Windows the C
-  // runtime writes each as "\r\n", as a console expects.
-  static std::string lines_as_written(std::string text) {
 #ifdef _WIN32
+  // The program's text output with "\n" line ends: the C runtime writes
+  // each as "\r\n", as a console expects.
+  static std::string lines_as_written(std::string text) {
     for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) text.erase(at, 1);
-#endif
     return text;
   }
 
-  fs::path output(const char* name, int slot) const { return dir_ / (name + std::to_string(slot)); }
-
-#ifdef _WIN32
   // One argument as the C runtime's command-line parser gives it back:
   // quoted when it holds a blank or a double quote, a double quote and the
   // backslashes before one escaped.
@@ -107,7 +103,7 @@ class Program : public ScratchDir {
   // Runs the program in `cwd` with these arguments; one that has not ended
   // within 30 s hangs: it is ended (status 128 + 9, as on Linux).
   Outcome run_in(const fs::path& cwd, const std::vector<std::string>& args) const {
-    const fs::path out = output(".stdout", 0), err = output(".stderr", 0);
+    const fs::path out = dir_ / ".run.stdout", err = dir_ / ".run.stderr";
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     auto open = [&](const fs::path& p) {
       return CreateFileW(p.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -151,59 +147,16 @@ class Program : public ScratchDir {
     return run_in(dir_, args);
   }
 #else
-  // Starts the program in `cwd` (the scratch folder unless given) with these
-  // arguments (and these variables set in its environment); its standard
-  // output and error go to files of its own `slot`.
-  pid_t start(const std::vector<std::string>& args, const fs::path& cwd, int slot = 0,
-              const std::vector<std::pair<std::string, std::string>>& env = {}) const {
-    const fs::path out = output(".stdout", slot), err = output(".stderr", slot);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(cwd.c_str()) != 0) _exit(126);
-      // No display: an interactive start must not open a window here.
-      for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) unsetenv(v);
-      for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-      const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(o, 1);
-      dup2(e, 2);
-      std::vector<char*> argv{const_cast<char*>(QM_PROGRAM)};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(QM_PROGRAM, argv.data());
-      _exit(127);
-    }
-    return pid;
-  }
-
-  // Waits for a program that start() began, and reads back what it left. One
-  // that has not ended within 30 s hangs: it is ended (status 128 + 9).
-  Outcome finish(pid_t pid, int slot = 0) const {
-    int status = 0;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > give_up) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    Outcome r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = lines_as_written(read(output(".stdout", slot)));
-    r.err = lines_as_written(read(output(".stderr", slot)));
-    fs::remove(output(".stdout", slot));
-    fs::remove(output(".stderr", slot));
-    return r;
-  }
-
-  // Runs the program with these arguments, in the scratch folder unless told.
+  // Runs the program with these arguments (and these variables set in its
+  // environment), in the scratch folder unless told; its output files stay
+  // in the scratch folder.
   Outcome run(const std::vector<std::string>& args,
               const std::vector<std::pair<std::string, std::string>>& env = {}) const {
-    return finish(start(args, dir_, 0, env));
+    return process_test::Run(dir_, args, "run", {}, env).finish();
   }
-  Outcome run_in(const fs::path& cwd, const std::vector<std::string>& args) const { return finish(start(args, cwd)); }
+  Outcome run_in(const fs::path& cwd, const std::vector<std::string>& args) const {
+    return process_test::Run(cwd, args, "run", {}, {}, dir_).finish();
+  }
 #endif
 
   // n customers: CODE 1..n, NAME "Name i", CITY (every third "Bonn, Rhein").
@@ -747,7 +700,7 @@ TEST_F(SharedStore, KilledAtAnyMomentWhileSavingTheStoreStaysWholeAndItsTemporar
   store("Cust", "CUS.TPS");
   with_store([] {
     bench::write_queries(
-        1000, [](int i) { return bench::StoredQuery{"Q" + std::to_string(i), false}; }, "CUS.TPS",
+        1000, [](int i) { return bench::StoredQuery{"Q" + std::to_string(i), false, ""}; }, "CUS.TPS",
         std::string(2000, 's'), std::string(500, 'w'), "CUS:NAME|STRING|||||2|*");
   });
   const std::size_t before = rows().size();
@@ -785,7 +738,7 @@ TEST_F(SharedStore, AStoreTooLargeOrAFieldListNoTableCouldHaveEndsWithMessage26)
   // A list of one entry more than a table can have fields, MEMOs and BLOBs.
   with_store([] {
     bench::write_queries(
-        1, [](int) { return bench::StoredQuery{"Huge", false}; }, "CUS.TPS", "", "", std::string(131072, '*'));
+        1, [](int) { return bench::StoredQuery{"Huge", false, ""}; }, "CUS.TPS", "", "", std::string(131072, '*'));
   });
   Outcome r = run({"--auto=1", "--query=Huge"});
   EXPECT_NE(r.status, 0);
@@ -973,9 +926,9 @@ TEST_F(Program, TwoRunsIntoTheSameCsvNeverMixTheirLines) {
   std::map<std::string, int> captions;  // of the messages shown, e.g. "89 OPEN()"
   for (int trial = 0; trial < kTrials; ++trial) {
     SCOPED_TRACE(trial);
-    const pid_t first = start({"--auto=1", "--query=Same"}, dir_ / "a", 1);
-    const pid_t second = start({"--auto=1", "--query=Same"}, dir_ / "b", 2);
-    const Outcome a = finish(first, 1), b = finish(second, 2);
+    process_test::Run first(dir_ / "a", {"--auto=1", "--query=Same"}, "1", {}, {}, dir_);
+    process_test::Run second(dir_ / "b", {"--auto=1", "--query=Same"}, "2", {}, {}, dir_);
+    const Outcome a = first.finish(), b = second.finish();
     const std::string written = read(dir_ / "OUT" / "CUS.CSV");
     for (const Outcome* o : {&a, &b}) {
       if (o->status == 0) {
